@@ -1,0 +1,186 @@
+#include <windows.h>
+
+#include <cstdlib>
+#include <new>
+#include <string_view>
+
+#include "command/standard_output.h"
+#include "nuvo/ansi_win32.h"
+#include "nuvo/end_run.h"
+#include "nuvo/messages.h"
+#include "nuvo/report.h"
+#include "transfer/capture.h"
+#include "transfer/clipboard.h"
+
+namespace nuvo {
+
+namespace {
+
+// The code under which a failure of the program is offered to the system.
+constexpr DWORD kFailureCode = 0xE04E5556;
+
+// No application window is ever made; the report goes to standard error.
+[[maybe_unused]] bool IsConsoleRun = false;
+bool OfferingFailure = false;
+LPTOP_LEVEL_EXCEPTION_FILTER PreviousFilter = nullptr;
+
+// Loaded at start-up, so that reporting exhausted memory needs nothing new.
+char ReportTemplate[128];
+char OutOfMemoryText[128];
+
+class MessageText {
+public:
+    explicit MessageText(MessageId id) {
+        if (id == kOutOfMemoryMessage) {
+            text_ = OutOfMemoryText;
+        } else if (id != 0) {
+            text_ = std::string_view(buffer_, LoadStringA(GetModuleHandleA(nullptr), id, buffer_,
+                                                         sizeof buffer_));
+        }
+    }
+    std::string_view View() const { return text_; }
+
+private:
+    char buffer_[512];
+    std::string_view text_;
+};
+
+Failure FaultFailure(const EXCEPTION_RECORD& record) {
+    switch (record.ExceptionCode) {
+        case EXCEPTION_ACCESS_VIOLATION:
+            return {"EAccessViolation", IDS_ACCESS_VIOLATION, 0, record.ExceptionAddress};
+        case EXCEPTION_STACK_OVERFLOW:
+            return {"EStackOverflow", IDS_STACK_OVERFLOW, 0, record.ExceptionAddress};
+        default:
+            return {"EExternalException", IDS_EXTERNAL_EXCEPTION, record.ExceptionCode,
+                    record.ExceptionAddress};
+    }
+}
+
+// Answers for the program: a failure it offers itself is handled, and so is a
+// fault that nothing caught, which takes the failure path from here. Without
+// this filter the system's own would start a debugger or an error dialog.
+LONG WINAPI TopLevelFilter(EXCEPTION_POINTERS* pointers) {
+    if (OfferingFailure) {
+        return EXCEPTION_EXECUTE_HANDLER;
+    }
+    FailurePath(FaultFailure(*pointers->ExceptionRecord));
+}
+
+// Whether the system lets the program report the failure; it declines when
+// a debugger is attached, which then gets the failure instead.
+bool OfferToSystem(const Failure& failure) {
+    EXCEPTION_RECORD record = {};
+    record.ExceptionCode = kFailureCode;
+    record.ExceptionFlags = EXCEPTION_NONCONTINUABLE;
+    record.ExceptionAddress = const_cast<void*>(failure.place);
+    CONTEXT context = {};
+    EXCEPTION_POINTERS pointers = {&record, &context};
+    OfferingFailure = true;
+    const LONG answer = UnhandledExceptionFilter(&pointers);
+    OfferingFailure = false;
+    return answer != EXCEPTION_CONTINUE_SEARCH;
+}
+
+[[noreturn]] void Decline(const Failure& failure) {
+    SetUnhandledExceptionFilter(PreviousFilter);
+    const ULONG_PTR place = reinterpret_cast<ULONG_PTR>(failure.place);
+    RaiseException(kFailureCode, EXCEPTION_NONCONTINUABLE, 1, &place);
+    ExitProcess(1);
+}
+
+void FormatFailure(ReportText& report, const Failure& failure) {
+    char path[MAX_PATH + 1];
+    std::uint32_t address = 0;
+    DWORD length = 0;
+    MEMORY_BASIC_INFORMATION info;
+    if (failure.place != nullptr &&
+        VirtualQuery(failure.place, &info, sizeof info) == sizeof info && info.State == MEM_COMMIT) {
+        length = GetModuleFileNameA(static_cast<HMODULE>(info.AllocationBase), path, sizeof path);
+        address = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(failure.place) -
+                                             reinterpret_cast<UINT_PTR>(info.AllocationBase));
+    }
+    if (length == 0) {
+        length = GetModuleFileNameA(nullptr, path, sizeof path);
+        address = failure.place == nullptr
+                      ? 0
+                      : static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(failure.place) - 0x1000);
+    }
+    const std::string_view module =
+        FileNamePart(std::string_view(path, length), "\\", SystemLeadBytes());
+
+    const MessageText raw(failure.message);
+    ReportText message;
+    if (failure.message == IDS_IO_OTHER) {
+        FillTemplate(message, raw.View(), {DecimalText(failure.number).View()});
+    } else {
+        FillTemplate(message, raw.View(), {HexText(failure.number).View()});
+    }
+    FormatReport(report, ReportTemplate, failure.kind, module, address, message.View());
+}
+
+void WriteStandardError(std::string_view bytes) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
+              &written, nullptr);
+}
+
+}  // namespace
+
+void StartRun() {
+    IsConsoleRun = true;
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    PreviousFilter = SetUnhandledExceptionFilter(TopLevelFilter);
+    const HINSTANCE self = GetModuleHandleA(nullptr);
+    LoadStringA(self, kReportTemplate, ReportTemplate, sizeof ReportTemplate);
+    LoadStringA(self, kOutOfMemoryMessage, OutOfMemoryText, sizeof OutOfMemoryText);
+}
+
+void EndRun(unsigned status) {
+    HandOverOutput();
+    IoResult = 0;
+    FreeClipboard();
+    SetUnhandledExceptionFilter(PreviousFilter);
+    ExitProcess(status);
+}
+
+void FailurePath(Failure failure) {
+    for (;;) {
+        if (!OfferToSystem(failure)) {
+            Decline(failure);
+        }
+        CopyText.Discard();
+        ReportText report;
+        FormatFailure(report, failure);
+        // Lines of the help screen still buffered go out before the report; a
+        // refused write there is reported instead of the first failure.
+        HandOverOutput();
+        if (IoResult != 0) {
+            const std::uint32_t number = IoResult;
+            IoResult = 0;
+            failure = {"EInOutError", IoMessage(number), number, NUVO_HERE};
+            continue;
+        }
+        report.Terminate();
+        CharToOemA(report.Data(), report.Data());
+        WriteStandardError(report.View());
+        WriteStandardError("\r\n");
+        EndRun(1);
+    }
+}
+
+}  // namespace nuvo
+
+// Every allocation of the program's own memory that fails takes the failure
+// path as exhausted memory, with the place of the allocating code.
+void* operator new(std::size_t size) {
+    if (void* memory = std::malloc(size != 0 ? size : 1)) {
+        return memory;
+    }
+    nuvo::RaiseOutOfMemory(NUVO_HERE);
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete[](void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); }

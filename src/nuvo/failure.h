@@ -1,0 +1,37 @@
+// The one failure type of the program, and the I/O result that console reads
+// and writes record for the check that follows them.
+#pragma once
+
+#include <cstdint>
+
+namespace nuvo {
+
+// Identifies a message text; the texts themselves live in the string table of
+// the executable (see messages.h) so that the report can show them in the
+// ANSI code page of the system.
+using MessageId = unsigned;
+
+struct Failure {
+    const char* kind;        // ASCII kind name printed in the report
+    MessageId message;       // 0: no message
+    std::uint32_t number;    // error number of an I/O failure, or the code of a processor fault
+    const void* place;       // code address where the failure was raised
+};
+
+// Failures are thrown as Failure; these raise the program's own kinds.
+[[noreturn]] void RaiseInOutError(std::uint32_t number, const void* place);
+[[noreturn]] void RaiseOutOfMemory(const void* place);
+[[noreturn]] void RaiseClipboardBusy(const void* place);
+
+// The place to give them: the point right after the call of the function
+// that raises, in its caller, which is always code of the program itself.
+#define NUVO_HERE __builtin_return_address(0)
+
+// Records a failed console read or write; 0 means none is pending.
+extern std::uint32_t IoResult;
+
+// Turns a recorded I/O result into the input/output failure. Kept out of line
+// so that the failure's place is the point right after the check.
+__attribute__((noinline)) void CheckIo();
+
+}  // namespace nuvo

@@ -1,0 +1,42 @@
+// nuvo: copies what is piped or redirected into it to the Windows clipboard.
+#include <new>
+
+#include "command/help_request.h"
+#include "command/help_screen.h"
+#include "nuvo/end_run.h"
+#include "nuvo/messages.h"
+#include "transfer/capture.h"
+#include "transfer/clipboard.h"
+
+namespace {
+
+void Run() {
+    using namespace nuvo;
+    const HelpRequest request = GetHelpRequest();
+    if (request != kNoArguments && request != kNoHelp) {
+        ShowHelpScreen(request);
+    }
+    if (FindSwitch("H") != 0) {
+        HeadOnly = true;
+    }
+    if (FindSwitch("T") != 0) {
+        TailOnly = true;
+    }
+    CaptureInput();
+    PlaceOnClipboard(CopyText);
+    EndRun(0);
+}
+
+}  // namespace
+
+int main() {
+    nuvo::StartRun();
+    try {
+        Run();
+    } catch (const nuvo::Failure& failure) {
+        nuvo::FailurePath(failure);
+    } catch (const std::bad_alloc&) {
+        // Memory that ran out inside the runtime rather than in our own allocation.
+        nuvo::FailurePath({"EOutOfMemory", nuvo::kOutOfMemoryMessage, 0, nullptr});
+    }
+}

@@ -1,0 +1,21 @@
+/* String table entries of nuvo.exe; shared by the resource script and the code,
+   so it holds nothing but plain macros. */
+#ifndef NUVO_RESOURCE_IDS_H
+#define NUVO_RESOURCE_IDS_H
+
+#define IDS_REPORT_TEMPLATE     100
+#define IDS_OUT_OF_MEMORY       101
+#define IDS_CLIPBOARD_BUSY      102
+#define IDS_IO_FILE_NOT_FOUND   103
+#define IDS_IO_INVALID_NAME     104
+#define IDS_IO_TOO_MANY_OPEN    105
+#define IDS_IO_ACCESS_DENIED    106
+#define IDS_IO_READ_PAST_END    107
+#define IDS_IO_DISK_FULL        108
+#define IDS_IO_NOT_NUMERIC      109
+#define IDS_IO_OTHER            110
+#define IDS_ACCESS_VIOLATION    111
+#define IDS_STACK_OVERFLOW      112
+#define IDS_EXTERNAL_EXCEPTION  113
+
+#endif

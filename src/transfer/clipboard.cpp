@@ -1,0 +1,125 @@
+#include "transfer/clipboard.h"
+
+#include <cstring>
+
+#include "nuvo/failure.h"
+
+namespace nuvo {
+
+namespace {
+
+TClipboard* TheClipboard = nullptr;
+
+class OpenGuard {
+public:
+    explicit OpenGuard(TClipboard& clipboard) : clipboard_(clipboard) { clipboard_.Open(); }
+    OpenGuard(const OpenGuard&) = delete;
+    OpenGuard& operator=(const OpenGuard&) = delete;
+    ~OpenGuard() { clipboard_.Close(); }
+
+private:
+    TClipboard& clipboard_;
+};
+
+// Frees the block unless the clipboard has taken it.
+class OwnedBlock {
+public:
+    explicit OwnedBlock(sys::Handle block) : block_(block) {}
+    OwnedBlock(const OwnedBlock&) = delete;
+    OwnedBlock& operator=(const OwnedBlock&) = delete;
+    ~OwnedBlock() {
+        if (block_ != nullptr) {
+            sys::GlobalFree(block_);
+        }
+    }
+    sys::Handle Get() const { return block_; }
+    void Release() { block_ = nullptr; }
+
+private:
+    sys::Handle block_;
+};
+
+class BlockLock {
+public:
+    explicit BlockLock(sys::Handle block) : block_(block), address_(sys::GlobalLock(block)) {}
+    BlockLock(const BlockLock&) = delete;
+    BlockLock& operator=(const BlockLock&) = delete;
+    ~BlockLock() {
+        if (address_ != nullptr) {
+            sys::GlobalUnlock(block_);
+        }
+    }
+    char* Address() const { return static_cast<char*>(address_); }
+
+private:
+    sys::Handle block_;
+    void* address_;
+};
+
+}  // namespace
+
+void TClipboard::Open() {
+    if (openCount_ == 0) {
+        owner_ = sys::CreateOwnerWindow();
+        if (owner_ == nullptr || !sys::OpenClipboard(owner_)) {
+            if (owner_ != nullptr) {
+                sys::DestroyOwnerWindow(owner_);
+                owner_ = nullptr;
+            }
+            RaiseClipboardBusy(NUVO_HERE);
+        }
+        emptied_ = false;
+    }
+    ++openCount_;
+}
+
+void TClipboard::Close() {
+    if (openCount_ == 0 || --openCount_ != 0) {
+        return;
+    }
+    sys::CloseClipboard();
+    sys::DestroyOwnerWindow(owner_);
+    owner_ = nullptr;
+}
+
+void TClipboard::SetText(TextPieces& text) {
+    OpenGuard open(*this);
+    const std::size_t size = text.Size() + 1;
+    OwnedBlock block(sys::GlobalAlloc(size));
+    if (block.Get() == nullptr) {
+        RaiseOutOfMemory(NUVO_HERE);
+    }
+    BlockLock lock(block.Get());
+    char* to = lock.Address();
+    if (to == nullptr) {
+        RaiseOutOfMemory(NUVO_HERE);
+    }
+    text.Drain([&to](std::string_view piece) {
+        std::memcpy(to, piece.data(), piece.size());
+        to += piece.size();
+    });
+    *to = '\0';
+    // Emptied only now, so that a failure above leaves the old content in place.
+    if (!emptied_) {
+        sys::EmptyClipboard();
+        emptied_ = true;
+    }
+    sys::SetClipboardData(sys::kTextFormat, block.Get());
+    block.Release();
+}
+
+TClipboard& Clipboard() {
+    if (TheClipboard == nullptr) {
+        TheClipboard = new TClipboard;
+    }
+    return *TheClipboard;
+}
+
+void FreeClipboard() {
+    delete TheClipboard;
+    TheClipboard = nullptr;
+}
+
+void PlaceOnClipboard(TextPieces& text) { Clipboard().SetText(text); }
+
+}  // namespace nuvo

@@ -1,0 +1,30 @@
+// The Win32 clipboard, memory and window calls that placement makes, one
+// function each. The product links the real ones (clipboard_win32.cpp); the
+// unit tests link a recording stand-in.
+#pragma once
+
+#include <cstddef>
+
+namespace nuvo::sys {
+
+using Handle = void*;
+
+inline constexpr unsigned kTextFormat = 1;  // CF_TEXT
+
+// The private hidden owner window (class registered on first use); null when
+// no window can be made.
+Handle CreateOwnerWindow();
+void DestroyOwnerWindow(Handle window);
+
+bool OpenClipboard(Handle owner);
+void CloseClipboard();
+void EmptyClipboard();
+void SetClipboardData(unsigned format, Handle block);
+
+// GMEM_MOVEABLE | GMEM_DDESHARE, as clipboard data must be.
+Handle GlobalAlloc(std::size_t size);
+void* GlobalLock(Handle block);
+void GlobalUnlock(Handle block);
+void GlobalFree(Handle block);
+
+}  // namespace nuvo::sys

@@ -1,0 +1,43 @@
+#include <windows.h>
+
+#include "transfer/clipboard_api.h"
+
+namespace nuvo::sys {
+
+namespace {
+
+constexpr char kOwnerClass[] = "NuvoClipboardOwner";
+
+LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+Handle CreateOwnerWindow() {
+    static bool registered = false;
+    const HINSTANCE self = GetModuleHandleA(nullptr);
+    if (!registered) {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = OwnerProcedure;
+        windowClass.hInstance = self;
+        windowClass.lpszClassName = kOwnerClass;
+        registered = RegisterClassA(&windowClass) != 0;
+    }
+    return CreateWindowExA(WS_EX_TOOLWINDOW, kOwnerClass, "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                           nullptr, self, nullptr);
+}
+
+void DestroyOwnerWindow(Handle window) { ::DestroyWindow(static_cast<HWND>(window)); }
+
+bool OpenClipboard(Handle owner) { return ::OpenClipboard(static_cast<HWND>(owner)) != 0; }
+void CloseClipboard() { ::CloseClipboard(); }
+void EmptyClipboard() { ::EmptyClipboard(); }
+void SetClipboardData(unsigned format, Handle block) { ::SetClipboardData(format, block); }
+
+Handle GlobalAlloc(std::size_t size) { return ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size); }
+void* GlobalLock(Handle block) { return ::GlobalLock(block); }
+void GlobalUnlock(Handle block) { ::GlobalUnlock(block); }
+void GlobalFree(Handle block) { ::GlobalFree(block); }
+
+}  // namespace nuvo::sys

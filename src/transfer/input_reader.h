@@ -1,0 +1,89 @@
+// Standard input read line by line: LF or CR LF ends a line, a lone CR is
+// dropped, Ctrl+Z ends the input for good. The results never depend on how
+// the source splits the input into reads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace nuvo {
+
+// One read of the source: count bytes were placed in the buffer, or error is
+// the system's error code. Count 0 with no error is the end of the input.
+struct ReadResult {
+    std::size_t count;
+    std::uint32_t error;
+};
+
+class InputReader {
+public:
+    using Source = std::function<ReadResult(char* buffer, std::size_t capacity)>;
+
+    static constexpr std::size_t kDefaultBufferSize = 64 * 1024;
+    static constexpr std::uint32_t kBrokenPipe = 109;  // the writer closed its end: end of input
+
+    // The source is first called by the first operation, which is when a
+    // Windows source opens its handle.
+    explicit InputReader(Source source, std::size_t bufferSize = kDefaultBufferSize);
+
+    // Hands the rest of the current line to sink(std::string_view), in one or
+    // more pieces, and stops before its LF. A failed read stops it and is
+    // recorded in IoResult for the check that follows.
+    template <typename Sink>
+    void ReadLine(Sink&& sink) {
+        for (;;) {
+            if (pos_ == end_ && !Fill()) {
+                return;
+            }
+            const char* lf = Find(pos_, '\n');
+            if (cr_ < pos_) {
+                cr_ = Find(pos_, '\r');
+            }
+            // A CR is never part of a line: before an LF it belongs to the line
+            // end, anywhere else it is dropped.
+            const char* stop = cr_ < lf ? cr_ : lf;
+            if (stop != pos_) {
+                sink(std::string_view(pos_, static_cast<std::size_t>(stop - pos_)));
+            }
+            if (stop == lf && lf != end_) {
+                pos_ = lf;
+                return;
+            }
+            pos_ = stop == cr_ && stop != end_ ? stop + 1 : stop;
+        }
+    }
+
+    // Consumes the LF that stopped ReadLine; nothing at the end of the input.
+    void SkipLineEnd() {
+        if (pos_ != end_ && *pos_ == '\n') {
+            ++pos_;
+        }
+    }
+
+    // Whether the input has ended; may wait for the next byte, which stays unread.
+    bool AtEnd() { return pos_ == end_ && !Fill(); }
+
+private:
+    const char* Find(const char* from, char byte) const {
+        const void* found = std::memchr(from, byte, static_cast<std::size_t>(end_ - from));
+        return found != nullptr ? static_cast<const char*>(found) : end_;
+    }
+
+    // Reads the next piece of input; false once the input has ended or a read failed.
+    bool Fill();
+
+    Source source_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
+    const char* pos_ = nullptr;
+    const char* end_ = nullptr;
+    const char* cr_ = nullptr;  // first CR at or after pos_, or end_; stale when before pos_
+    bool lastPiece_ = false;    // a Ctrl+Z cut the buffer: nothing is read after it
+    bool finished_ = false;     // ended, or a read failed: the source is never called again
+};
+
+}  // namespace nuvo

@@ -1,0 +1,76 @@
+#include "transfer/text_pieces.h"
+
+#include <cstdlib>
+
+#include "nuvo/failure.h"
+
+namespace nuvo {
+
+TextPieces::~TextPieces() {
+    for (char* piece : pieces_) {
+        FreePiece(piece);
+    }
+}
+
+char* TextPieces::NewPiece() {
+    void* piece = std::malloc(kPieceSize);
+    if (piece == nullptr) {
+        RaiseOutOfMemory(NUVO_HERE);
+    }
+    return static_cast<char*>(piece);
+}
+
+void TextPieces::FreePiece(char* piece) { std::free(piece); }
+
+void TextPieces::AppendSlow(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (room_ == 0) {
+            // Make room for the slot first: a failed push_back must not leak the piece.
+            if (pieces_.size() == pieces_.capacity()) {
+                pieces_.reserve(pieces_.capacity() * 2 + 16);
+            }
+            char* piece = NewPiece();
+            pieces_.push_back(piece);
+            cursor_ = piece;
+            room_ = kPieceSize;
+        }
+        const std::size_t n = bytes.size() < room_ ? bytes.size() : room_;
+        std::memcpy(cursor_, bytes.data(), n);
+        cursor_ += n;
+        room_ -= n;
+        size_ += n;
+        bytes.remove_prefix(n);
+    }
+}
+
+void TextPieces::Clear() {
+    while (pieces_.size() > 1) {
+        FreePiece(pieces_.back());
+        pieces_.pop_back();
+    }
+    Reset();
+    if (!pieces_.empty()) {
+        cursor_ = pieces_.front();
+        room_ = kPieceSize;
+    }
+}
+
+void TextPieces::Reset() {
+    cursor_ = nullptr;
+    room_ = 0;
+    size_ = 0;
+}
+
+std::string TextPieces::Joined() const {
+    std::string joined;
+    joined.reserve(size_);
+    std::size_t left = size_;
+    for (const char* piece : pieces_) {
+        const std::size_t n = left < kPieceSize ? left : kPieceSize;
+        joined.append(piece, n);
+        left -= n;
+    }
+    return joined;
+}
+
+}  // namespace nuvo

@@ -1,0 +1,78 @@
+// A byte string held in fixed-size pieces. The copied input can approach the
+// size of the 32-bit address space, so it is never held as one contiguous
+// block beside the clipboard's, and growing it never copies what it holds.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace nuvo {
+
+class TextPieces {
+public:
+    static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+
+    TextPieces() = default;
+    TextPieces(const TextPieces&) = delete;
+    TextPieces& operator=(const TextPieces&) = delete;
+    ~TextPieces();
+
+    std::size_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+
+    // Raises the out-of-memory failure when a new piece cannot be had.
+    void Append(std::string_view bytes) {
+        if (bytes.size() <= room_) {
+            std::memcpy(cursor_, bytes.data(), bytes.size());
+            cursor_ += bytes.size();
+            room_ -= bytes.size();
+            size_ += bytes.size();
+        } else {
+            AppendSlow(bytes);
+        }
+    }
+
+    // Makes the text empty; keeps one piece for reuse, so replacing a short
+    // text with another allocates nothing.
+    void Clear();
+
+    // Gives every piece back; the text is empty afterwards.
+    void Discard() {
+        Drain([](std::string_view) {});
+    }
+
+    // Hands the pieces to sink(std::string_view) in order, giving each piece
+    // back right after the sink has taken it; the text is empty afterwards.
+    template <typename Sink>
+    void Drain(Sink&& sink) {
+        std::size_t left = size_;
+        for (std::size_t i = 0; i < pieces_.size(); ++i) {
+            const std::size_t n = left < kPieceSize ? left : kPieceSize;
+            sink(std::string_view(pieces_[i], n));
+            left -= n;
+            FreePiece(pieces_[i]);
+            pieces_[i] = nullptr;
+        }
+        pieces_.clear();
+        Reset();
+    }
+
+    // The whole text as one string; for tests and small texts only.
+    std::string Joined() const;
+
+private:
+    void AppendSlow(std::string_view bytes);
+    void Reset();
+    static char* NewPiece();
+    static void FreePiece(char* piece);
+
+    std::vector<char*> pieces_;
+    char* cursor_ = nullptr;
+    std::size_t room_ = 0;
+    std::size_t size_ = 0;
+};
+
+}  // namespace nuvo
