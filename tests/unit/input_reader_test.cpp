@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "nuvo/failure.h"
+#include "transfer/capture.h"
+#include "transfer/input_reader.h"
+
+namespace nuvo {
+namespace {
+
+// Delivers the input in the given pieces, then reports the end (or an error).
+class ScriptedSource {
+public:
+    ScriptedSource(std::vector<std::string> pieces, std::uint32_t finalError = 0)
+        : pieces_(std::move(pieces)), finalError_(finalError) {}
+
+    InputReader::Source Function() {
+        return [this](char* buffer, std::size_t capacity) -> ReadResult {
+            ++calls;
+            if (next_ == pieces_.size()) {
+                return {0, finalError_};
+            }
+            std::string& piece = pieces_[next_];
+            const std::size_t n = std::min(capacity, piece.size());
+            piece.copy(buffer, n);
+            piece.erase(0, n);
+            if (piece.empty()) {
+                ++next_;
+            }
+            return {n, 0};
+        };
+    }
+
+    int calls = 0;
+
+private:
+    std::vector<std::string> pieces_;
+    std::size_t next_ = 0;
+    std::uint32_t finalError_;
+};
+
+enum class Mode { Whole, Head, Tail };
+
+std::string Capture(const std::vector<std::string>& pieces, Mode mode) {
+    ScriptedSource source(pieces);
+    InputReader reader(source.Function(), 7);
+    TextPieces text;
+    CaptureInput(reader, mode == Mode::Head, mode == Mode::Tail, text);
+    return text.Joined();
+}
+
+// Every way of cutting input into non-empty reads.
+std::vector<std::vector<std::string>> AllSplits(const std::string& input) {
+    std::vector<std::vector<std::string>> splits;
+    if (input.empty()) {
+        return {{}};
+    }
+    const std::size_t cuts = input.size() - 1;
+    for (unsigned long mask = 0; mask < (1ul << cuts); ++mask) {
+        std::vector<std::string> pieces(1);
+        for (std::size_t i = 0; i < input.size(); ++i) {
+            pieces.back() += input[i];
+            if (i < cuts && (mask >> i & 1)) {
+                pieces.emplace_back();
+            }
+        }
+        splits.push_back(pieces);
+    }
+    return splits;
+}
+
+using namespace std::string_literals;
+
+struct LineCase {
+    const char* name;
+    std::string input, whole, head, tail;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
+const LineCase kLineCases[] = {
+    {"empty", "", "\r\n", "", ""},
+    {"one_line_no_end", "a", "a\r\n", "a", "a"},
+    {"one_line_lf", "a\n", "a\r\n", "a", "a"},
+    {"empty_last_line", "a\n\n", "a\r\n\r\n", "a", ""},
+    {"two_lines_no_end", "a\nb", "a\r\nb\r\n", "a", "b"},
+    {"crlf_lines", "a\r\nb\r\n", "a\r\nb\r\n", "a", "b"},
+    {"lone_cr_dropped", "a\rb\n", "ab\r\n", "ab", "ab"},
+    {"cr_after_lf_dropped", "a\n\rb\n", "a\r\nb\r\n", "a", "b"},
+    {"cr_cr_lf", "a\r\r\nb", "a\r\nb\r\n", "a", "b"},
+    {"cr_at_end_dropped", "a\r", "a\r\n", "a", "a"},
+    {"lf_then_cr_at_end", "a\n\r", "a\r\n\r\n", "a", ""},
+    {"ctrl_z_after_line", "a\n\x1A" "b\n", "a\r\n", "a", "a"},
+    {"ctrl_z_inside_line", "a\x1A" "b\nc\n", "a\r\n", "a", "a"},
+    {"ctrl_z_first", "\x1A" "a\n", "\r\n", "", ""},
+    {"cr_before_ctrl_z", "a\r\x1A" "b", "a\r\n", "a", "a"},
+    {"nul_kept", "a\0b\n"s, "a\0b\r\n"s, "a\0b"s, "a\0b"s},
+    {"shift_jis_bytes_unchanged", "\x93\xFA\x96\x7B\r\n\x82\xA0", "\x93\xFA\x96\x7B\r\n\x82\xA0\r\n",
+     "\x93\xFA\x96\x7B", "\x82\xA0"},
+};
+
+class LineRules : public testing::TestWithParam<LineCase> {};
+
+TEST_P(LineRules, EveryModeGivesTheSameTextHoweverTheInputIsSplit) {
+    const LineCase& c = GetParam();
+    for (const auto& pieces : AllSplits(c.input)) {
+        std::string shown;
+        for (const auto& p : pieces) {
+            shown += "[" + testing::PrintToString(p) + "]";
+        }
+        SCOPED_TRACE("reads " + shown);
+        EXPECT_EQ(Capture(pieces, Mode::Whole), c.whole);
+        EXPECT_EQ(Capture(pieces, Mode::Head), c.head);
+        EXPECT_EQ(Capture(pieces, Mode::Tail), c.tail);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LineRules, testing::ValuesIn(kLineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineRules, LongLineComesOutWholeWithOrWithoutItsEnd) {
+    const std::string line(100000, 'x');
+    for (const std::string& input : {line, line + "\n", line + "\r\n"}) {
+        EXPECT_EQ(Capture({input}, Mode::Whole), line + "\r\n");
+        EXPECT_EQ(Capture({input}, Mode::Tail), line);
+        EXPECT_EQ(Capture({"first\n" + input}, Mode::Tail), line);
+    }
+}
+
+TEST(LineRules, HeadModeLeavesTheRestUnread) {
+    ScriptedSource source({"a\n", "b\n", "c\n"});
+    InputReader reader(source.Function());
+    TextPieces text;
+    CaptureInput(reader, true, true, text);
+    EXPECT_EQ(text.Joined(), "a");
+    EXPECT_EQ(source.calls, 1);
+}
+
+TEST(LineRules, EndOfInputIsFinal) {
+    for (std::uint32_t end : {0u, InputReader::kBrokenPipe}) {
+        ScriptedSource source({"a\n"}, end);
+        InputReader reader(source.Function());
+        TextPieces text;
+        CaptureInput(reader, false, false, text);
+        EXPECT_EQ(text.Joined(), "a\r\n");
+        const int calls = source.calls;
+        EXPECT_TRUE(reader.AtEnd());
+        reader.ReadLine([](std::string_view) { FAIL(); });
+        EXPECT_EQ(source.calls, calls) << "the source was asked again after the end";
+    }
+}
+
+TEST(LineRules, CtrlZStopsReadingTheSource) {
+    ScriptedSource source({"a\x1A", "b\n", "c\n"});
+    InputReader reader(source.Function());
+    TextPieces text;
+    CaptureInput(reader, false, false, text);
+    EXPECT_EQ(text.Joined(), "a\r\n");
+    EXPECT_EQ(source.calls, 1);
+}
+
+TEST(LineRules, FailedReadRaisesTheInputOutputFailureWithItsNumber) {
+    for (Mode mode : {Mode::Whole, Mode::Head, Mode::Tail}) {
+        for (std::uint32_t error : {5u, 6u, 232u}) {
+            ScriptedSource source({"a\nb"}, error);
+            InputReader reader(source.Function());
+            TextPieces text;
+            try {
+                CaptureInput(reader, mode == Mode::Head, mode == Mode::Tail, text);
+                EXPECT_EQ(mode, Mode::Head) << "only head mode finishes before the failed read";
+            } catch (const Failure& failure) {
+                EXPECT_STREQ(failure.kind, "EInOutError");
+                EXPECT_EQ(failure.number, error);
+                EXPECT_NE(failure.place, nullptr);
+            }
+            EXPECT_EQ(IoResult, 0u) << "the check leaves no stale result behind";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace nuvo

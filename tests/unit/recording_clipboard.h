@@ -1,0 +1,29 @@
+// A stand-in for the Win32 clipboard, memory and window calls that records
+// each call and can be told to refuse one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace nuvo::recording {
+
+struct Script {
+    bool createWindowFails = false;
+    bool openFails = false;
+    bool allocFails = false;
+    bool lockFails = false;
+    bool emptyRaises = false;  // EmptyClipboard throws a failure, as a fault would
+};
+
+struct Log {
+    std::vector<std::string> calls;  // e.g. "OpenClipboard", "GlobalAlloc 6"
+    std::string blockBytes;          // the block's bytes as handed to SetClipboardData
+    int liveBlocks = 0;              // allocated and neither freed nor handed over
+    int liveWindows = 0;
+};
+
+// Resets the log and sets what the next calls do.
+void Reset(const Script& script);
+const Log& Recorded();
+
+}  // namespace nuvo::recording
