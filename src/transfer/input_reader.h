@@ -5,10 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string_view>
+
+#include "transfer/line_scan.h"
 
 namespace nuvo {
 
@@ -39,21 +40,30 @@ public:
             if (pos_ == end_ && !Fill()) {
                 return;
             }
-            const char* lf = Find(pos_, '\n');
-            if (cr_ < pos_) {
-                cr_ = Find(pos_, '\r');
-            }
-            // A CR is never part of a line: before an LF it belongs to the line
-            // end, anywhere else it is dropped.
-            const char* stop = cr_ < lf ? cr_ : lf;
+            const char* stop = FindLineByte(pos_, end_);
             if (stop != pos_) {
                 sink(std::string_view(pos_, static_cast<std::size_t>(stop - pos_)));
             }
-            if (stop == lf && lf != end_) {
-                pos_ = lf;
+            if (stop == end_) {
+                pos_ = end_;
+                continue;
+            }
+            if (*stop == '\n') {
+                pos_ = stop;
                 return;
             }
-            pos_ = stop == cr_ && stop != end_ ? stop + 1 : stop;
+            if (*stop == '\x1A') {
+                Finish();
+                return;
+            }
+            // A CR is never part of a line. Before an LF it belongs to the line
+            // end; anywhere else it is dropped. At the end of a read the next
+            // byte is not known yet, but dropping the CR is right either way:
+            // an LF that follows still ends the line.
+            pos_ = stop + 1;
+            if (pos_ != end_ && *pos_ == '\n') {
+                return;
+            }
         }
     }
 
@@ -65,25 +75,32 @@ public:
     }
 
     // Whether the input has ended; may wait for the next byte, which stays unread.
-    bool AtEnd() { return pos_ == end_ && !Fill(); }
-
-private:
-    const char* Find(const char* from, char byte) const {
-        const void* found = std::memchr(from, byte, static_cast<std::size_t>(end_ - from));
-        return found != nullptr ? static_cast<const char*>(found) : end_;
+    bool AtEnd() {
+        if (pos_ == end_ && !Fill()) {
+            return true;
+        }
+        if (*pos_ == '\x1A') {
+            Finish();
+            return true;
+        }
+        return false;
     }
 
+private:
     // Reads the next piece of input; false once the input has ended or a read failed.
     bool Fill();
+    // A Ctrl+Z ends the input for good: what follows it is never read.
+    void Finish() {
+        finished_ = true;
+        pos_ = end_;
+    }
 
     Source source_;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;
     const char* pos_ = nullptr;
     const char* end_ = nullptr;
-    const char* cr_ = nullptr;  // first CR at or after pos_, or end_; stale when before pos_
-    bool lastPiece_ = false;    // a Ctrl+Z cut the buffer: nothing is read after it
-    bool finished_ = false;     // ended, or a read failed: the source is never called again
+    bool finished_ = false;  // ended, or a read failed: the source is never called again
 };
 
 }  // namespace nuvo
