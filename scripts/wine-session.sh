@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Starts and stops the Wine session that the black-box tests run in.
+#
+#   NUVO_WINEPREFIX=<prefix> wine-session.sh start <keepalive.exe>
+#   NUVO_WINEPREFIX=<prefix> wine-session.sh stop
+#
+# start makes the prefix if it is missing (Japanese locale, graphics driver
+# x11 with null as fallback), then starts one Xvfb on a free display, one
+# persistent wineserver and one keepalive.exe, whose message loop keeps the
+# clipboard alive between the tests' program runs. The session's state lives
+# in <prefix>.session/: the display (file "display", which wine-run.sh reads),
+# the ids of the processes and their logs. A watchdog ends the session after
+# NUVO_WINE_SESSION_MAX_SECONDS (default 3600), should stop never come.
+#
+# stop ends every process of the session, by its recorded id, and the Wine
+# processes of the prefix; it is safe to call twice or with no session.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+prefix="${NUVO_WINEPREFIX:?NUVO_WINEPREFIX names the test prefix}"
+session="$prefix.session"
+max_seconds="${NUVO_WINE_SESSION_MAX_SECONDS:-3600}"
+
+export WINEPREFIX="$prefix" WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+
+alive() { [ -n "${1:-}" ] && kill -0 "$1" 2>/dev/null; }
+pid_of() { cat "$session/$1.pid" 2>/dev/null || true; }
+
+# Waits up to $1 tenths of a second for the command after it to succeed.
+wait_for() {
+    local tenths=$1; shift
+    for ((i = 0; i < tenths; i++)); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    "$@"
+}
+
+end_process() {
+    local pid=$1
+    alive "$pid" || return 0
+    kill -TERM "$pid" 2>/dev/null || true
+    if ! wait_for 50 bash -c "! kill -0 $pid 2>/dev/null"; then
+        kill -KILL "$pid" 2>/dev/null || true
+    fi
+}
+
+stop() {
+    [ -d "$session" ] || return 0
+    local server watchdog
+    server="$(pid_of wineserver)"
+    watchdog="$(pid_of watchdog)"
+    if alive "$server"; then
+        # Ends every Wine process of this prefix, keepalive.exe included, and
+        # lets the server write the registry before it goes.
+        timeout 20 wineserver -k >/dev/null 2>&1 || true
+        wait_for 100 bash -c "! kill -0 $server 2>/dev/null" || true
+    fi
+    end_process "$(pid_of keepalive)"
+    end_process "$server"
+    end_process "$(pid_of xvfb)"
+    # The watchdog runs this very script when its time is up.
+    if [ "$watchdog" != "$$" ] && alive "$watchdog"; then
+        kill -TERM -- "-$watchdog" 2>/dev/null || kill -TERM "$watchdog" 2>/dev/null || true
+    fi
+    rm -rf "$session"
+}
+
+fail() {
+    echo "wine-session: $*" >&2
+    for log in "$session"/*.log; do
+        [ -s "$log" ] && { echo "--- $log" >&2; tail -n 20 "$log" >&2; }
+    done
+    stop
+    exit 1
+}
+
+start() {
+    local keepalive="${1:?usage: wine-session.sh start <keepalive.exe>}"
+    stop  # whatever an interrupted run left behind
+    mkdir -p "$session" "$prefix"
+
+    # Every process below gets its own session and no terminal or pipe of the
+    # caller, so that CTest does not wait for them and a Ctrl+C there does not
+    # reach them.
+    setsid Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 \
+        3>"$session/displayfd" </dev/null >"$session/xvfb.log" 2>&1 &
+    echo $! >"$session/xvfb.pid"
+    wait_for 100 grep -q '[0-9]' "$session/displayfd" || fail "Xvfb did not start"
+    export DISPLAY=":$(tr -dc 0-9 <"$session/displayfd")"
+
+    setsid wineserver -f -p </dev/null >"$session/wineserver.log" 2>&1 &
+    echo $! >"$session/wineserver.pid"
+
+    if [ ! -f "$prefix/.nuvo-ready" ]; then
+        wineboot -i </dev/null >>"$session/wine.log" 2>&1 || fail "wineboot -i failed"
+        touch "$prefix/.nuvo-ready"
+    fi
+    # Windows must be possible without a display too (x11 when DISPLAY is set).
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11,null /f \
+        </dev/null >>"$session/wine.log" 2>&1 || fail "could not set the graphics driver"
+
+    setsid "$here/wine-run.sh" "$keepalive" "--max-seconds=$max_seconds" \
+        </dev/null >"$session/keepalive.log" 2>&1 &
+    echo $! >"$session/keepalive.pid"
+    wait_for 300 grep -q ready "$session/keepalive.log" || fail "keepalive.exe did not start"
+
+    setsid bash -c 'sleep "$1"; exec "$2" stop' watchdog "$max_seconds" "$here/wine-session.sh" \
+        </dev/null >"$session/watchdog.log" 2>&1 &
+    echo $! >"$session/watchdog.pid"
+
+    # Wine's desktop process answers X11 clipboard requests; give it a moment
+    # after its first start.
+    sleep 1
+    echo "$DISPLAY" >"$session/display"
+    echo "wine session up: DISPLAY=$DISPLAY, prefix $prefix"
+}
+
+case "${1:-}" in
+    start) shift; start "$@" ;;
+    stop) stop ;;
+    *) echo "usage: wine-session.sh start <keepalive.exe> | stop" >&2; exit 2 ;;
+esac

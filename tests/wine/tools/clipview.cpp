@@ -1,0 +1,277 @@
+// clipview.exe: reads and prepares the clipboard for the black-box tests.
+//
+//   clipview.exe formats          one line per format on the clipboard, in the
+//                                 order the clipboard enumerates them:
+//                                 "<number> <name>" (standard names as CF_...)
+//   clipview.exe text             the CF_TEXT block, two lines:
+//                                 "size <GlobalSize of the block>"
+//                                 "hex <every byte of the block, lower-case hex>"
+//                                 exit 3 when there is no CF_TEXT item
+//   clipview.exe fill             empties the clipboard and places five formats:
+//                                 CF_TEXT "old", CF_UNICODETEXT L"old wide",
+//                                 the registered format "NuvoTestPrivate"
+//                                 (bytes 01 02 03), a 1x1 24-bit CF_DIB and a
+//                                 CF_HDROP naming C:\old.txt
+//   clipview.exe empty            empties the clipboard
+//   clipview.exe hold SECONDS     opens the clipboard with its own window,
+//                                 writes "holding" and a line end on standard
+//                                 output, keeps it open for SECONDS (or until
+//                                 killed), then closes it
+//
+// Output lines end in LF. Exit status: 0 done, 2 bad command line, 3 the asked-for
+// data is missing, 4 the clipboard could not be opened, 5 a memory call failed.
+// Opening retries for up to five seconds, so that a short hold by another
+// program does not fail a read.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr char kClassName[] = "NuvoTestClipView";
+
+void WriteOut(const std::string& text) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+              &written, nullptr);
+}
+
+void WriteErr(const std::string& text) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+              &written, nullptr);
+}
+
+HWND MakeWindow() {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kClassName;
+    RegisterClassA(&windowClass);
+    return CreateWindowExA(WS_EX_TOOLWINDOW, kClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                           nullptr, windowClass.hInstance, nullptr);
+}
+
+// Opens the clipboard with the program's own window, so that others are locked out.
+bool Open(HWND window) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (OpenClipboard(window)) {
+            return true;
+        }
+        Sleep(50);
+    }
+    WriteErr("clipview: OpenClipboard failed, error " + std::to_string(GetLastError()) + "\n");
+    return false;
+}
+
+std::string FormatName(UINT format) {
+    static const struct {
+        UINT format;
+        const char* name;
+    } standard[] = {
+        {CF_TEXT, "CF_TEXT"},          {CF_BITMAP, "CF_BITMAP"},
+        {CF_METAFILEPICT, "CF_METAFILEPICT"}, {CF_SYLK, "CF_SYLK"},
+        {CF_DIF, "CF_DIF"},            {CF_TIFF, "CF_TIFF"},
+        {CF_OEMTEXT, "CF_OEMTEXT"},    {CF_DIB, "CF_DIB"},
+        {CF_PALETTE, "CF_PALETTE"},    {CF_PENDATA, "CF_PENDATA"},
+        {CF_RIFF, "CF_RIFF"},          {CF_WAVE, "CF_WAVE"},
+        {CF_UNICODETEXT, "CF_UNICODETEXT"}, {CF_ENHMETAFILE, "CF_ENHMETAFILE"},
+        {CF_HDROP, "CF_HDROP"},        {CF_LOCALE, "CF_LOCALE"},
+        {17, "CF_DIBV5"},              {CF_OWNERDISPLAY, "CF_OWNERDISPLAY"},
+        {CF_DSPTEXT, "CF_DSPTEXT"},    {CF_DSPBITMAP, "CF_DSPBITMAP"},
+        {CF_DSPMETAFILEPICT, "CF_DSPMETAFILEPICT"}, {CF_DSPENHMETAFILE, "CF_DSPENHMETAFILE"},
+    };
+    for (const auto& entry : standard) {
+        if (entry.format == format) {
+            return entry.name;
+        }
+    }
+    char name[256];
+    const int length = GetClipboardFormatNameA(format, name, sizeof name);
+    if (length > 0) {
+        return std::string(name, length);
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "#%u", format);
+    return number;
+}
+
+int ListFormats() {
+    HWND window = MakeWindow();
+    if (!Open(window)) {
+        return 4;
+    }
+    std::string out;
+    for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
+        out += std::to_string(format) + " " + FormatName(format) + "\n";
+    }
+    CloseClipboard();
+    DestroyWindow(window);
+    WriteOut(out);
+    return 0;
+}
+
+int DumpText() {
+    HWND window = MakeWindow();
+    if (!Open(window)) {
+        return 4;
+    }
+    int status = 3;
+    std::string out;
+    if (HANDLE block = GetClipboardData(CF_TEXT)) {
+        const SIZE_T size = GlobalSize(block);
+        const auto* bytes = static_cast<const unsigned char*>(GlobalLock(block));
+        if (bytes == nullptr && size != 0) {
+            status = 5;
+        } else {
+            out = "size " + std::to_string(size) + "\nhex ";
+            static const char digits[] = "0123456789abcdef";
+            for (SIZE_T i = 0; i < size; ++i) {
+                out += digits[bytes[i] >> 4];
+                out += digits[bytes[i] & 15];
+            }
+            out += "\n";
+            GlobalUnlock(block);
+            status = 0;
+        }
+    }
+    CloseClipboard();
+    DestroyWindow(window);
+    if (status == 3) {
+        WriteErr("clipview: no CF_TEXT on the clipboard\n");
+    }
+    WriteOut(out);
+    return status;
+}
+
+HGLOBAL Block(const void* bytes, SIZE_T size) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
+    if (block != nullptr) {
+        std::memcpy(GlobalLock(block), bytes, size);
+        GlobalUnlock(block);
+    }
+    return block;
+}
+
+int Fill() {
+    HWND window = MakeWindow();
+    if (!Open(window)) {
+        return 4;
+    }
+    EmptyClipboard();
+    bool placed = true;
+
+    placed &= SetClipboardData(CF_TEXT, Block("old", 4)) != nullptr;
+
+    const wchar_t wide[] = L"old wide";
+    placed &= SetClipboardData(CF_UNICODETEXT, Block(wide, sizeof wide)) != nullptr;
+
+    const unsigned char privateBytes[] = {1, 2, 3};
+    const UINT privateFormat = RegisterClipboardFormatA("NuvoTestPrivate");
+    placed &= SetClipboardData(privateFormat, Block(privateBytes, sizeof privateBytes)) != nullptr;
+
+    struct {
+        BITMAPINFOHEADER header;
+        unsigned char pixel[4];
+    } dib = {};
+    dib.header.biSize = sizeof dib.header;
+    dib.header.biWidth = 1;
+    dib.header.biHeight = 1;
+    dib.header.biPlanes = 1;
+    dib.header.biBitCount = 24;
+    dib.header.biCompression = BI_RGB;
+    dib.header.biSizeImage = sizeof dib.pixel;
+    dib.pixel[0] = 0x20;
+    dib.pixel[1] = 0x40;
+    dib.pixel[2] = 0x80;
+    placed &= SetClipboardData(CF_DIB, Block(&dib, sizeof dib)) != nullptr;
+
+    const char file[] = "C:\\old.txt\0";  // the list ends with an empty name
+    unsigned char drop[sizeof(DROPFILES) + sizeof file] = {};
+    auto* header = reinterpret_cast<DROPFILES*>(drop);
+    header->pFiles = sizeof(DROPFILES);
+    header->fWide = FALSE;
+    std::memcpy(drop + sizeof(DROPFILES), file, sizeof file);
+    placed &= SetClipboardData(CF_HDROP, Block(drop, sizeof drop)) != nullptr;
+
+    CloseClipboard();
+    DestroyWindow(window);
+    if (!placed) {
+        WriteErr("clipview: SetClipboardData failed\n");
+        return 5;
+    }
+    return 0;
+}
+
+int Empty() {
+    HWND window = MakeWindow();
+    if (!Open(window)) {
+        return 4;
+    }
+    EmptyClipboard();
+    CloseClipboard();
+    DestroyWindow(window);
+    return 0;
+}
+
+int Hold(DWORD seconds) {
+    HWND window = MakeWindow();
+    if (window == nullptr) {
+        WriteErr("clipview: CreateWindowExA failed\n");
+        return 4;
+    }
+    if (!Open(window)) {
+        return 4;
+    }
+    WriteOut("holding\n");
+    // Messages are served meanwhile, so that nobody who sends one to this
+    // window waits for the hold to end.
+    const DWORD start = GetTickCount();
+    const DWORD limit = seconds * 1000;
+    for (DWORD spent = 0; spent < limit; spent = GetTickCount() - start) {
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, limit - spent, QS_ALLINPUT) ==
+            WAIT_OBJECT_0) {
+            MSG message;
+            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageA(&message);
+            }
+        }
+    }
+    CloseClipboard();
+    DestroyWindow(window);
+    return 0;
+}
+
+int Usage() {
+    WriteErr("usage: clipview.exe formats | text | fill | empty | hold SECONDS\n");
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        return Usage();
+    }
+    const std::string command = argv[1];
+    if (command == "formats" && argc == 2) {
+        return ListFormats();
+    }
+    if (command == "text" && argc == 2) {
+        return DumpText();
+    }
+    if (command == "fill" && argc == 2) {
+        return Fill();
+    }
+    if (command == "empty" && argc == 2) {
+        return Empty();
+    }
+    if (command == "hold" && argc == 3) {
+        return Hold(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
+    }
+    return Usage();
+}

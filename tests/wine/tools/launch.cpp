@@ -1,0 +1,149 @@
+// launch.exe: starts one program with an exact command line and waits for it.
+//
+//   launch.exe [options] --cmdline-hex=HEX
+//
+//   --cmdline-hex=HEX   the child's command line, byte for byte, as hex digits
+//                       (two a byte, either case). Quotes, tabs and Shift_JIS
+//                       bytes reach the child's GetCommandLineA unchanged;
+//                       plain arguments would be re-quoted by Wine.
+//   --app=PATH          the program file, passed as lpApplicationName; without
+//   --app-hex=HEX       it CreateProcessA finds the program from the command
+//                       line's first token
+//   --cwd=PATH          the child's current directory (default: launch.exe's)
+//   --cwd-hex=HEX
+//   --stdin=null        the child gets a null standard input handle
+//   --stdout=null       the child gets a null standard output handle
+//   --stderr=null       the child gets a null standard error handle
+//                       Without these, each stream is launch.exe's own.
+//
+// Windows paths are meant (Z:\work\... for a Unix path under Wine).
+// Exit status: the child's exit code; 250 for a bad command line of launch.exe,
+// 251 when CreateProcessA fails (its error number goes to standard error).
+#include <windows.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void WriteErr(const std::string& text) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+              &written, nullptr);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool DecodeHex(const char* hex, std::string& bytes) {
+    bytes.clear();
+    const std::size_t length = std::strlen(hex);
+    if (length % 2 != 0) {
+        return false;
+    }
+    for (std::size_t i = 0; i < length; i += 2) {
+        const int high = HexDigit(hex[i]);
+        const int low = HexDigit(hex[i + 1]);
+        if (high < 0 || low < 0) {
+            return false;
+        }
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return true;
+}
+
+bool TakeValue(const char* argument, const char* name, const char*& value) {
+    const std::size_t length = std::strlen(name);
+    if (std::strncmp(argument, name, length) == 0) {
+        value = argument + length;
+        return true;
+    }
+    return false;
+}
+
+// The handles of launch.exe may not be inheritable; an inheritable copy is.
+HANDLE Inheritable(DWORD which) {
+    HANDLE own = GetStdHandle(which);
+    if (own == nullptr || own == INVALID_HANDLE_VALUE) {
+        return own;
+    }
+    HANDLE copy = nullptr;
+    if (DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE,
+                        DUPLICATE_SAME_ACCESS)) {
+        return copy;
+    }
+    return own;
+}
+
+int Usage(const char* why) {
+    WriteErr(std::string("launch: ") + why +
+             "\nusage: launch.exe [--app=PATH|--app-hex=HEX] [--cwd=PATH|--cwd-hex=HEX]"
+             " [--stdin=null] [--stdout=null] [--stderr=null] --cmdline-hex=HEX\n");
+    return 250;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string commandLine, app, cwd;
+    bool haveCommandLine = false, haveApp = false, haveCwd = false;
+    bool nullIn = false, nullOut = false, nullErr = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* value = nullptr;
+        if (TakeValue(argv[i], "--cmdline-hex=", value)) {
+            if (!DecodeHex(value, commandLine)) return Usage("bad hex in --cmdline-hex");
+            haveCommandLine = true;
+        } else if (TakeValue(argv[i], "--app-hex=", value)) {
+            if (!DecodeHex(value, app)) return Usage("bad hex in --app-hex");
+            haveApp = true;
+        } else if (TakeValue(argv[i], "--app=", value)) {
+            app = value;
+            haveApp = true;
+        } else if (TakeValue(argv[i], "--cwd-hex=", value)) {
+            if (!DecodeHex(value, cwd)) return Usage("bad hex in --cwd-hex");
+            haveCwd = true;
+        } else if (TakeValue(argv[i], "--cwd=", value)) {
+            cwd = value;
+            haveCwd = true;
+        } else if (std::strcmp(argv[i], "--stdin=null") == 0) {
+            nullIn = true;
+        } else if (std::strcmp(argv[i], "--stdout=null") == 0) {
+            nullOut = true;
+        } else if (std::strcmp(argv[i], "--stderr=null") == 0) {
+            nullErr = true;
+        } else {
+            return Usage((std::string("unknown argument ") + argv[i]).c_str());
+        }
+    }
+    if (!haveCommandLine) {
+        return Usage("--cmdline-hex is missing");
+    }
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullIn ? nullptr : Inheritable(STD_INPUT_HANDLE);
+    startup.hStdOutput = nullOut ? nullptr : Inheritable(STD_OUTPUT_HANDLE);
+    startup.hStdError = nullErr ? nullptr : Inheritable(STD_ERROR_HANDLE);
+
+    // CreateProcessA may write into the command line, so it gets its own buffer.
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(haveApp ? app.c_str() : nullptr, line.data(), nullptr, nullptr, TRUE, 0,
+                        nullptr, haveCwd ? cwd.c_str() : nullptr, &startup, &process)) {
+        WriteErr("launch: CreateProcessA failed, error " + std::to_string(GetLastError()) + "\n");
+        return 251;
+    }
+    CloseHandle(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD status = 251;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(status);
+}
