@@ -12,8 +12,8 @@ TextPieces::~TextPieces() {
     }
 }
 
-char* TextPieces::NewPiece() {
-    void* piece = std::malloc(kPieceSize);
+char* TextPieces::NewPiece(std::size_t size) {
+    void* piece = std::malloc(size);
     if (piece == nullptr) {
         RaiseOutOfMemory(NUVO_HERE);
     }
@@ -29,10 +29,11 @@ void TextPieces::AppendSlow(std::string_view bytes) {
             if (pieces_.size() == pieces_.capacity()) {
                 pieces_.reserve(pieces_.capacity() * 2 + 16);
             }
-            char* piece = NewPiece();
+            const std::size_t size = PieceSize(pieces_.size());
+            char* piece = NewPiece(size);
             pieces_.push_back(piece);
             cursor_ = piece;
-            room_ = kPieceSize;
+            room_ = size;
         }
         const std::size_t n = bytes.size() < room_ ? bytes.size() : room_;
         std::memcpy(cursor_, bytes.data(), n);
@@ -51,7 +52,7 @@ void TextPieces::Clear() {
     Reset();
     if (!pieces_.empty()) {
         cursor_ = pieces_.front();
-        room_ = kPieceSize;
+        room_ = PieceSize(0);
     }
 }
 
@@ -65,9 +66,9 @@ std::string TextPieces::Joined() const {
     std::string joined;
     joined.reserve(size_);
     std::size_t left = size_;
-    for (const char* piece : pieces_) {
-        const std::size_t n = left < kPieceSize ? left : kPieceSize;
-        joined.append(piece, n);
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        const std::size_t n = left < PieceSize(i) ? left : PieceSize(i);
+        joined.append(pieces_[i], n);
         left -= n;
     }
     return joined;

@@ -13,7 +13,14 @@ namespace nuvo {
 
 class TextPieces {
 public:
+    // Pieces double from the first size up to the last, so that a short text
+    // takes little memory and a long one few pieces.
+    static constexpr std::size_t kFirstPieceSize = std::size_t{1} << 12;
     static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+
+    static constexpr std::size_t PieceSize(std::size_t index) {
+        return index >= 8 ? kPieceSize : kFirstPieceSize << index;
+    }
 
     TextPieces() = default;
     TextPieces(const TextPieces&) = delete;
@@ -25,6 +32,9 @@ public:
 
     // Raises the out-of-memory failure when a new piece cannot be had.
     void Append(std::string_view bytes) {
+        if (bytes.empty()) {
+            return;
+        }
         if (bytes.size() <= room_) {
             std::memcpy(cursor_, bytes.data(), bytes.size());
             cursor_ += bytes.size();
@@ -50,7 +60,7 @@ public:
     void Drain(Sink&& sink) {
         std::size_t left = size_;
         for (std::size_t i = 0; i < pieces_.size(); ++i) {
-            const std::size_t n = left < kPieceSize ? left : kPieceSize;
+            const std::size_t n = left < PieceSize(i) ? left : PieceSize(i);
             sink(std::string_view(pieces_[i], n));
             left -= n;
             FreePiece(pieces_[i]);
@@ -66,7 +76,7 @@ public:
 private:
     void AppendSlow(std::string_view bytes);
     void Reset();
-    static char* NewPiece();
+    static char* NewPiece(std::size_t size);
     static void FreePiece(char* piece);
 
     std::vector<char*> pieces_;

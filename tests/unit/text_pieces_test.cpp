@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,7 @@ TEST(TextPieces, KeepsEveryByteAcrossPieceBoundaries) {
 }
 
 TEST(TextPieces, DrainHandsOverThePiecesInOrderAndEmptiesTheText) {
-    const std::string expected = Pattern(TextPieces::kPieceSize + 10);
+    const std::string expected = Pattern(TextPieces::kPieceSize * 3 + 10);
     TextPieces text;
     text.Append(expected);
     std::vector<std::size_t> sizes;
@@ -39,7 +40,9 @@ TEST(TextPieces, DrainHandsOverThePiecesInOrderAndEmptiesTheText) {
         drained.append(piece);
     });
     EXPECT_EQ(drained, expected);
-    EXPECT_EQ(sizes, (std::vector<std::size_t>{TextPieces::kPieceSize, 10}));
+    EXPECT_EQ(sizes.front(), TextPieces::kFirstPieceSize);
+    EXPECT_EQ(*std::max_element(sizes.begin(), sizes.end()), TextPieces::kPieceSize)
+        << "pieces grow to their full size and no further";
     EXPECT_TRUE(text.Empty());
     text.Append("again");
     EXPECT_EQ(text.Joined(), "again");
