@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the release zip of nuvo: nuvo.exe, nuvo11.txt and LICENSE.
+#
+#   scripts/release.sh [OUTPUT_DIR]       (default: build/release)
+#
+# The same commit gives the same bytes, wherever it is checked out: the link
+# has no timestamp, source paths are mapped away, and the zip's entries have a
+# fixed order, date and attributes. Their date is the commit's time (or
+# SOURCE_DATE_EPOCH when set, or 2026-01-01 outside a git checkout).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+out=$(mkdir -p "${1:-$root/build/release}" && cd "${1:-$root/build/release}" && pwd)
+build="$out/cmake"
+# Debian's python3-pefile belongs to the system python, not to one earlier on PATH.
+python=/usr/bin/python3
+
+if [ "${NUVO_SKIP_SETUP:-}" != 1 ]; then
+    "$root/scripts/setup.sh"
+fi
+
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$root" log -1 --format=%ct 2>/dev/null || echo 1767225600)
+fi
+export SOURCE_DATE_EPOCH
+
+cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target nuvo
+
+# Nothing leaves here that would not load on XP or that misquotes the program.
+"$python" "$root/tests/pe/check_pe.py" "$build/nuvo.exe" "$root/src/nuvo/nuvo.rc" \
+    "$root/src/nuvo/resource_ids.h" "$root/tests/pe/xp-api"
+"$python" "$root/tests/release/check_manual.py" "$root/docs/nuvo11.txt" "$root"
+
+zip="$out/nuvo11.zip"
+cp "$build/nuvo.exe" "$out/nuvo.exe"
+"$python" - "$zip" "$build/nuvo.exe" "$root/docs/nuvo11.txt" "$root/LICENSE" <<'EOF'
+import os
+import sys
+import time
+import zipfile
+
+zip_path, exe, manual, license_path = sys.argv[1:]
+stamp = time.gmtime(int(os.environ["SOURCE_DATE_EPOCH"]))[:6]
+# The license is read on Windows too: Notepad of XP wants CR LF.
+with open(license_path, "rb") as f:
+    license_text = f.read().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+with open(exe, "rb") as f:
+    exe_bytes = f.read()
+with open(manual, "rb") as f:
+    manual_bytes = f.read()
+entries = [("nuvo.exe", exe_bytes), ("nuvo11.txt", manual_bytes), ("LICENSE", license_text)]
+
+temporary = zip_path + ".part"
+with zipfile.ZipFile(temporary, "w") as archive:
+    for name, data in entries:
+        info = zipfile.ZipInfo(name, date_time=max(stamp, (1980, 1, 1, 0, 0, 0)))
+        info.create_system = 0          # MS-DOS: no Unix mode bits from this machine
+        info.external_attr = 0x20       # FILE_ATTRIBUTE_ARCHIVE
+        info.compress_type = zipfile.ZIP_DEFLATED
+        archive.writestr(info, data, compresslevel=9)
+os.replace(temporary, zip_path)
+EOF
+
+echo "release: $zip"
+(cd "$out" && sha256sum nuvo11.zip nuvo.exe)
