@@ -16,6 +16,9 @@
 //   --stderr=null       the child gets a null standard error handle
 //                       Without these, each stream is launch.exe's own.
 //
+//   launch.exe --echo-cmdline   writes its own GetCommandLineA as hex digits and
+//                               a line end, and exits 0 (to see what a child gets)
+//
 // Windows paths are meant (Z:\work\... for a Unix path under Wine).
 // Exit status: the child's exit code; 250 for a bad command line of launch.exe,
 // 251 when CreateProcessA fails (its error number goes to standard error).
@@ -89,7 +92,24 @@ int Usage(const char* why) {
 
 }  // namespace
 
+int EchoCommandLine() {
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const char* p = GetCommandLineA(); *p != '\0'; ++p) {
+        hex += digits[static_cast<unsigned char>(*p) >> 4];
+        hex += digits[static_cast<unsigned char>(*p) & 15];
+    }
+    hex += '\n';
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), hex.data(), static_cast<DWORD>(hex.size()),
+              &written, nullptr);
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--echo-cmdline") == 0) {
+        return EchoCommandLine();
+    }
     std::string commandLine, app, cwd;
     bool haveCommandLine = false, haveApp = false, haveCwd = false;
     bool nullIn = false, nullOut = false, nullErr = false;
