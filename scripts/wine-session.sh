@@ -10,7 +10,8 @@
 # clipboard alive between the tests' program runs. The session's state lives
 # in <prefix>.session/: the display (file "display", which wine-run.sh reads),
 # the ids of the processes and their logs. A watchdog ends the session after
-# NUVO_WINE_SESSION_MAX_SECONDS (default 3600), should stop never come.
+# NUVO_WINE_SESSION_MAX_SECONDS (default 5400, the longest a CI run may
+# take), should stop never come.
 #
 # stop ends every process of the session, by its recorded id, and the Wine
 # processes of the prefix; it is safe to call twice or with no session.
@@ -19,7 +20,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 prefix="${NUVO_WINEPREFIX:?NUVO_WINEPREFIX names the test prefix}"
 session="$prefix.session"
-max_seconds="${NUVO_WINE_SESSION_MAX_SECONDS:-3600}"
+max_seconds="${NUVO_WINE_SESSION_MAX_SECONDS:-5400}"
 
 export WINEPREFIX="$prefix" WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
