@@ -1,7 +1,55 @@
 // Standard output as the help screen writes it: through a 128-byte buffer.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
 namespace nuvo {
+
+enum class OutputKind {
+    Missing,     // no valid handle, or one of unknown type
+    Console,     // a character device: every flush hands over at once
+    FileOrPipe,  // handed over only when the buffer is full, and at the end
+};
+
+// Bytes written are kept in a buffer of kSize bytes and reach the device in
+// the order written. A refused hand-over, or a missing device, is recorded in
+// IoResult for the check that follows the line; while a number is recorded,
+// further writes and flushes do nothing. Bytes whose hand-over was refused
+// are dropped, never offered again.
+class OutputBuffer {
+public:
+    static constexpr std::size_t kSize = 128;
+    static constexpr std::uint32_t kCannotOpenForWriting = 105;
+
+    // Called once, at the first byte written: opens the device.
+    using Opener = std::function<OutputKind()>;
+    // Hands all of bytes to the device; 0, or the system's error number.
+    using Writer = std::function<std::uint32_t(std::string_view bytes)>;
+
+    OutputBuffer(Opener open, Writer write) : open_(std::move(open)), write_(std::move(write)) {}
+    OutputBuffer(const OutputBuffer&) = delete;
+    OutputBuffer& operator=(const OutputBuffer&) = delete;
+
+    void Write(std::string_view bytes);
+    // Hands the buffer over on a console; does nothing on a file or a pipe.
+    void Flush();
+    // Hands over every byte still buffered, whatever the device.
+    void HandOver();
+
+private:
+    Opener open_;
+    Writer write_;
+    bool opened_ = false;
+    OutputKind kind_ = OutputKind::Missing;
+    char bytes_[kSize];
+    std::size_t size_ = 0;
+};
+
+// The program's standard output, opened at its first write.
+OutputBuffer& StandardOutput();
 
 // Hands over every byte still buffered; a refused write is recorded in IoResult.
 void HandOverOutput();

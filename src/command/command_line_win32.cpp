@@ -1,0 +1,30 @@
+#include <windows.h>
+
+#include "command/command_line.h"
+#include "command/help_request.h"
+
+namespace nuvo {
+
+namespace {
+
+// Argument 0 is what the system reports for the program's own module, not
+// the name as typed.
+std::string ModulePath() {
+    char path[MAX_PATH + 1];
+    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
+    return std::string(path, length);
+}
+
+}  // namespace
+
+std::size_t ArgumentCount() { return ArgumentCount(GetCommandLineA()); }
+
+std::string ArgumentAt(std::size_t index) {
+    return index == 0 ? ModulePath() : ArgumentAt(GetCommandLineA(), {}, index);
+}
+
+HelpRequest GetHelpRequest() { return GetHelpRequest(GetCommandLineA()); }
+
+std::size_t FindSwitch(std::string_view letter) { return FindSwitch(GetCommandLineA(), letter); }
+
+}  // namespace nuvo

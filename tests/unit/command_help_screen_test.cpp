@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "command/help_screen.h"
+#include "command_output_recorder.h"
+#include "nuvo/failure.h"
+
+namespace nuvo {
+namespace {
+
+// Written once from the screen's text with Python's cp932 codec
+// (fixtures/help/make_screens.py), for a program file called nuvo.exe.
+std::string Fixture(const char* name) {
+    const std::string path = std::string(NUVO_FIXTURES "/help/") + name;
+    std::string bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) {
+            bytes.append(buffer, n);
+        }
+        std::fclose(f);
+    }
+    EXPECT_FALSE(bytes.empty()) << "no fixture " << path;
+    return bytes;
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+        lines.push_back(bytes.substr(start, end + 2 - start));
+    }
+    return lines;
+}
+
+// The fixture screen as a program file of another name shows it.
+std::string ScreenFor(std::string bytes, std::string_view progName, std::string_view notice) {
+    bytes.replace(bytes.find("nuvo [/?[?]]"), 4, progName);
+    if (!notice.empty()) {
+        bytes.insert(bytes.rfind("Copyright"), std::string(notice) + "\r\n");
+    }
+    return bytes;
+}
+
+class HelpScreenTest : public testing::Test {
+protected:
+    void SetUp() override { IoResult = 0; }
+    void TearDown() override { IoResult = 0; }
+
+    // Runs the screen into the device; the failure number it ended with, or 0.
+    std::uint32_t Run(HelpRequest request, std::string_view argument0 = "C:\\bin\\nuvo.exe") {
+        OutputBuffer out(device.Opener(), device.Writer());
+        try {
+            WriteHelpScreen(request, argument0, ShiftJisLeadBytes(), out);
+        } catch (const Failure& failure) {
+            EXPECT_STREQ(failure.kind, "EInOutError");
+            EXPECT_EQ(IoResult, 0u);
+            return failure.number;
+        }
+        out.HandOver();
+        return 0;
+    }
+
+    recording::OutputDevice device;
+};
+
+TEST_F(HelpScreenTest, ShortAndDetailedScreensMatchTheirBytes) {
+    const std::string shortScreen = Fixture("short.txt");
+    const std::string detailed = Fixture("detailed.txt");
+    ASSERT_EQ(Lines(shortScreen).size(), 12u);
+    ASSERT_EQ(Lines(detailed).size(), 16u);
+    for (const HelpRequest request : {1, 2, 6, 7, 3, 8}) {
+        device = {};
+        ASSERT_EQ(Run(request), 0u);
+        EXPECT_EQ(device.Bytes(), IsDetailed(request) ? detailed : shortScreen)
+            << "request " << request;
+    }
+}
+
+TEST_F(HelpScreenTest, ProgramNameAndNameNotice) {
+    const struct {
+        const char* path;
+        const char* progName;
+        const char* notice;
+    } cases[] = {
+        {"C:\\bin\\nuvo.exe", "nuvo", ""},
+        {"C:\\BIN\\NUVO.EXE", "NUVO", ""},
+        {"nuvo.exe", "nuvo", ""},
+        {"C:\\bin\\Bramit.Exe", "Bramit", " ( \"Bramit.Exe\" was old name )"},
+        {"C:\\bin\\copy2.exe", "copy2", " ( \"copy2.exe\" is not original name )"},
+        {"C:\\bin\\nuvo.old.exe", "nuvo.old", " ( \"nuvo.old.exe\" is not original name )"},
+        {"C:\\bin\\nuvo", "nuvo", " ( \"nuvo\" is not original name )"},
+        {"C:\\dir.d\\nuvo", "nuvo", " ( \"nuvo\" is not original name )"},
+        // 表示.exe: the 5C of 表 is no separator
+        {"C:\\bin\\\x95\\\x8E\xA6.exe", "\x95\\\x8E\xA6",
+         " ( \"\x95\\\x8E\xA6.exe\" is not original name )"},
+        // a folder 表 before the real separator
+        {"C:\\\x95\\\\nuvo.exe", "nuvo", ""},
+        {"D:nuvo.exe", "nuvo", ""},
+        {"C:/bin/nuvo.exe", "/bin/nuvo", " ( \"/bin/nuvo.exe\" is not original name )"},
+        {"C:\\bin\\.exe", "", " ( \".exe\" is not original name )"},
+    };
+    const std::string shortScreen = Fixture("short.txt");
+    for (const auto& c : cases) {
+        device = {};
+        ASSERT_EQ(Run(kShortSwitch, c.path), 0u);
+        EXPECT_EQ(ProgName, c.progName) << c.path;
+        EXPECT_EQ(NameNotice(c.path, ShiftJisLeadBytes()), c.notice) << c.path;
+        EXPECT_EQ(device.Bytes(), ScreenFor(shortScreen, c.progName, c.notice)) << c.path;
+    }
+}
+
+// On a console every line end and extra flush hands over what was written
+// since the last one; a file gets whole buffers and the rest at the end.
+TEST_F(HelpScreenTest, HandOversFollowTheFlushes) {
+    device.kind = OutputKind::Console;
+    ASSERT_EQ(Run(kShortSwitch), 0u);
+    // The version line and the closing line are handed over in two pieces.
+    const std::string_view splitAfter[] = {"\"nuvo.exe\" for command-prompt of WindowsXP",
+                                           "Copyright (C) 2026"};
+    std::vector<std::string> expected;
+    for (const std::string& line : Lines(Fixture("short.txt"))) {
+        expected.push_back(line);
+        for (const std::string_view piece : splitAfter) {
+            if (line.rfind(piece, 0) == 0) {
+                expected.back() = piece;
+                expected.push_back(line.substr(piece.size()));
+            }
+        }
+    }
+    EXPECT_EQ(device.accepted, expected);
+
+    device = {};
+    ASSERT_EQ(Run(kDetailedWord), 0u);
+    const std::size_t size = Fixture("detailed.txt").size();
+    ASSERT_EQ(device.accepted.size(), (size + 127) / 128);
+    for (std::size_t i = 0; i + 1 < device.accepted.size(); ++i) {
+        EXPECT_EQ(device.accepted[i].size(), 128u);
+    }
+}
+
+TEST_F(HelpScreenTest, RefusedWriteEndsTheScreenAtTheNextCheck) {
+    const std::vector<std::string> lines = Lines(Fixture("short.txt"));
+    const struct {
+        const char* name;
+        OutputKind kind;
+        std::size_t refuseAt;
+        std::size_t writesMade;     // nothing is offered after the refusal
+        std::string acceptedBytes;
+    } cases[] = {
+        {"ConsoleFirstLine", OutputKind::Console, 1, 1, ""},
+        {"ConsoleThirdLine", OutputKind::Console, 3, 3, lines[0] + lines[1]},
+        // the 11th hand-over is the version line's first piece: its extra flush checks
+        {"ConsoleVersionPiece", OutputKind::Console, 11, 11, [&] {
+             std::string s;
+             for (std::size_t i = 0; i < 10; ++i) s += lines[i];
+             return s;
+         }()},
+        {"FileFirstBuffer", OutputKind::FileOrPipe, 1, 1, ""},
+        {"FileSecondBuffer", OutputKind::FileOrPipe, 2, 2, Fixture("short.txt").substr(0, 128)},
+    };
+    for (const auto& c : cases) {
+        device = {};
+        device.kind = c.kind;
+        device.refuseAt = c.refuseAt;
+        device.error = 233;
+        EXPECT_EQ(Run(kShortSwitch), 233u) << c.name;
+        EXPECT_EQ(device.writes, static_cast<int>(c.writesMade)) << c.name;
+        EXPECT_EQ(device.Bytes(), c.acceptedBytes) << c.name;
+    }
+}
+
+TEST_F(HelpScreenTest, MissingOutputFailsAtTheFirstLineWithNothingWritten) {
+    device.kind = OutputKind::Missing;
+    EXPECT_EQ(Run(kDetailedPrefix), 105u);
+    EXPECT_EQ(device.opened, 1);
+    EXPECT_EQ(device.writes, 0);
+}
+
+}  // namespace
+}  // namespace nuvo
