@@ -117,12 +117,15 @@ def check_version(pe, faults):
             faults.add(f"version resource is stored under language 0x{language.id:04X}, "
                        "not Japanese (0x0411)")
 
-    fixed = pe.VS_FIXEDFILEINFO[0]
-    for what, ms, ls in (("FileVersion", fixed.FileVersionMS, fixed.FileVersionLS),
-                         ("ProductVersion", fixed.ProductVersionMS, fixed.ProductVersionLS)):
-        if (ms, ls) != VERSION_1_1_0_0:
-            faults.add(f"fixed {what} is {ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}, "
-                       "not 1.1.0.0")
+    if not getattr(pe, "VS_FIXEDFILEINFO", None):
+        faults.add("version resource has no fixed file info (VS_FIXEDFILEINFO)")
+    else:
+        fixed = pe.VS_FIXEDFILEINFO[0]
+        for what, ms, ls in (("FileVersion", fixed.FileVersionMS, fixed.FileVersionLS),
+                             ("ProductVersion", fixed.ProductVersionMS, fixed.ProductVersionLS)):
+            if (ms, ls) != VERSION_1_1_0_0:
+                faults.add(f"fixed {what} is {ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}, "
+                           "not 1.1.0.0")
 
     tables = []
     translations = []
