@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr SIZE_T kReserve = SIZE_T{1} << 31;  // needs the large-address-aware flag to fit
+constexpr SIZE_T kLargestReserve = SIZE_T{7} << 28;  // 1.75 GiB: needs the large-address-aware flag
 constexpr SIZE_T kCommitStep = SIZE_T{1} << 24;
 constexpr DWORD kReadSize = 64 * 1024;
 
@@ -19,7 +19,15 @@ int Fail(const char* what) {
 }  // namespace
 
 int main() {
-    char* base = static_cast<char*>(VirtualAlloc(nullptr, kReserve, MEM_RESERVE, PAGE_READWRITE));
+    // As much contiguous address space as the process has, in 256 MiB steps.
+    SIZE_T reserve = kLargestReserve;
+    char* base = nullptr;
+    while (base == nullptr && reserve != 0) {
+        base = static_cast<char*>(VirtualAlloc(nullptr, reserve, MEM_RESERVE, PAGE_READWRITE));
+        if (base == nullptr) {
+            reserve -= SIZE_T{1} << 28;
+        }
+    }
     if (base == nullptr) {
         return Fail("baseline: cannot reserve address space\r\n");
     }
@@ -28,7 +36,7 @@ int main() {
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     for (;;) {
         if (committed - size < kReadSize) {
-            if (committed + kCommitStep > kReserve ||
+            if (committed + kCommitStep > reserve ||
                 VirtualAlloc(base + committed, kCommitStep, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
                 return Fail("baseline: input too large\r\n");
             }

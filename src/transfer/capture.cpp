@@ -17,18 +17,18 @@ void CaptureInput(InputReader& reader, bool headOnly, bool tailOnly, TextPieces&
         CheckIo();
         return;
     }
-    // Each line goes straight into the text rather than through a line buffer
-    // of its own, so a line as long as the input is never held twice.
+    // Lines go straight into the text rather than through a line buffer of
+    // their own, so a line as long as the input is never held twice.
+    if (!tailOnly) {
+        reader.ReadAllLines(text);
+        CheckIo();
+        return;
+    }
     for (;;) {
-        if (tailOnly) {
-            text.Clear();
-        }
+        text.Clear();
         reader.ReadLine(into);
         reader.SkipLineEnd();
         CheckIo();
-        if (!tailOnly) {
-            text.Append("\r\n");
-        }
         const bool ended = reader.AtEnd();
         CheckIo();
         if (ended) {

@@ -7,7 +7,7 @@
 namespace nuvo {
 
 InputReader::InputReader(Source source, std::size_t bufferSize)
-    : source_(std::move(source)), buffer_(new char[bufferSize]), capacity_(bufferSize) {}
+    : source_(std::move(source)), buffer_(new char[bufferSize + kSlack]()), capacity_(bufferSize) {}
 
 bool InputReader::Fill() {
     if (finished_) {

@@ -9,7 +9,9 @@
 #include <memory>
 #include <string_view>
 
+#include "transfer/byte_copy.h"
 #include "transfer/line_scan.h"
+#include "transfer/text_pieces.h"
 
 namespace nuvo {
 
@@ -67,6 +69,22 @@ public:
         }
     }
 
+    // Every line to the end of the input, each followed by CR LF, appended
+    // to text: the same as reading line after line, skipping each line end,
+    // until at the end, but a buffer at a time, since whole mode keeps every
+    // byte. The check for a failed read is left to the caller.
+    void ReadAllLines(TextPieces& text) {
+        // Whether a line has begun that no LF has ended yet. There is always a
+        // first line, even in empty input; after an LF, any byte but a Ctrl+Z
+        // begins the next one, a CR that is then dropped included.
+        bool lineOpen = true;
+        while ((pos_ != end_ || Fill()) && CopyBufferedLines(text, lineOpen)) {
+        }
+        if (lineOpen) {
+            text.Append("\r\n");
+        }
+    }
+
     // Consumes the LF that stopped ReadLine; nothing at the end of the input.
     void SkipLineEnd() {
         if (pos_ != end_ && *pos_ == '\n') {
@@ -87,6 +105,84 @@ public:
     }
 
 private:
+    // Room past the end of the buffer and of a text's free bytes for the fixed
+    // 16-byte moves of short lines, which may read and write beyond a line.
+    static constexpr std::size_t kSlack = 32;
+
+    // Whole mode over what the buffer holds. False when a Ctrl+Z has ended
+    // the input.
+    bool CopyBufferedLines(TextPieces& text, bool& lineOpen) {
+        const std::size_t left = static_cast<std::size_t>(end_ - pos_);
+        if (text.Room() < 2 * left + kSlack) {
+            return CopyNextLinePiece(text, lineOpen);
+        }
+        // Every byte becomes at most two (LF becomes CR LF), so the text's
+        // current piece takes the whole buffer: no room checks per line.
+        const char* from = pos_;
+        const char* const end = end_;
+        char* out = text.WriteCursor();
+        bool open = lineOpen;
+        bool more = true;
+        for (;;) {
+            const char* stop = FindLineByte(from, end);
+            const std::size_t n = static_cast<std::size_t>(stop - from);
+            if (n <= 16) {
+                MoveBytes<16>(out, from);
+            } else {
+                CopyBytes(out, from, n);
+            }
+            out += n;
+            open = open || n != 0;
+            if (stop == end) {
+                break;
+            }
+            if (*stop == '\n') {
+                out[0] = '\r';
+                out[1] = '\n';
+                out += 2;
+                open = false;
+            } else if (*stop == '\r') {
+                open = true;
+            } else {
+                more = false;
+                break;
+            }
+            from = stop + 1;
+        }
+        text.Advance(out);
+        lineOpen = open;
+        if (more) {
+            pos_ = end_;
+        } else {
+            Finish();
+        }
+        return more;
+    }
+
+    // The same, up to the next LF, CR or Ctrl+Z, through the text's checked appends.
+    bool CopyNextLinePiece(TextPieces& text, bool& lineOpen) {
+        const char* stop = FindLineByte(pos_, end_);
+        const std::string_view bytes(pos_, static_cast<std::size_t>(stop - pos_));
+        lineOpen = lineOpen || !bytes.empty();
+        if (stop == end_) {
+            text.Append(bytes);
+            pos_ = end_;
+        } else if (*stop == '\n') {
+            text.AppendLine(bytes);
+            lineOpen = false;
+            pos_ = stop + 1;
+        } else if (*stop == '\r') {
+            text.Append(bytes);
+            lineOpen = true;
+            pos_ = stop + 1;
+        } else {
+            text.Append(bytes);
+            Finish();
+            return false;
+        }
+        return true;
+    }
+
     // Reads the next piece of input; false once the input has ended or a read failed.
     bool Fill();
     // A Ctrl+Z ends the input for good: what follows it is never read.

@@ -1,24 +1,11 @@
 #include "transfer/line_scan.h"
 
-#if defined(__i386__) || defined(__x86_64__)
+#if !defined(__SSE2__) && (defined(__i386__) || defined(__x86_64__))
 #include <emmintrin.h>
-#define NUVO_HAVE_SSE2_PATH 1
-#endif
 
 namespace nuvo {
 
 namespace {
-
-inline bool IsLineByte(char byte) { return byte == '\n' || byte == '\r' || byte == '\x1A'; }
-
-const char* FindLineByteBytewise(const char* from, const char* end) {
-    while (from != end && !IsLineByte(*from)) {
-        ++from;
-    }
-    return from;
-}
-
-#ifdef NUVO_HAVE_SSE2_PATH
 
 __attribute__((target("sse2"))) inline int LineBytesMask(const char* at) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
@@ -46,29 +33,29 @@ __attribute__((target("sse2"))) const char* FindLineByteSse2(const char* from, c
     return FindLineByteBytewise(from, end);
 }
 
-// The 32-bit Windows build still runs on processors without SSE2.
 bool HaveSse2() {
-#ifdef __SSE2__
-    return true;
-#else
     __builtin_cpu_init();
     return __builtin_cpu_supports("sse2");
-#endif
 }
 
 const bool UseSse2 = HaveSse2();
 
-#endif
-
 }  // namespace
 
-const char* FindLineByte(const char* from, const char* end) {
-#ifdef NUVO_HAVE_SSE2_PATH
-    if (UseSse2) {
-        return FindLineByteSse2(from, end);
-    }
-#endif
+const char* FindLineByteWide(const char* from, const char* end) {
+    return UseSse2 ? FindLineByteSse2(from, end) : FindLineByteBytewise(from, end);
+}
+
+}  // namespace nuvo
+
+#elif !defined(__SSE2__)
+
+namespace nuvo {
+
+const char* FindLineByteWide(const char* from, const char* end) {
     return FindLineByteBytewise(from, end);
 }
 
 }  // namespace nuvo
+
+#endif

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "transfer/byte_copy.h"
+
 namespace nuvo {
 
 class TextPieces {
@@ -32,17 +34,41 @@ public:
 
     // Raises the out-of-memory failure when a new piece cannot be had.
     void Append(std::string_view bytes) {
-        if (bytes.empty()) {
-            return;
-        }
-        if (bytes.size() <= room_) {
-            std::memcpy(cursor_, bytes.data(), bytes.size());
+        if (bytes.size() <= room_ && bytes.size() != 0) {
+            CopyBytes(cursor_, bytes.data(), bytes.size());
             cursor_ += bytes.size();
             room_ -= bytes.size();
             size_ += bytes.size();
-        } else {
+        } else if (bytes.size() != 0) {
             AppendSlow(bytes);
         }
+    }
+
+    // Appends bytes and then CR LF.
+    void AppendLine(std::string_view bytes) {
+        if (bytes.size() + 2 <= room_) {
+            CopyBytes(cursor_, bytes.data(), bytes.size());
+            cursor_[bytes.size()] = '\r';
+            cursor_[bytes.size() + 1] = '\n';
+            cursor_ += bytes.size() + 2;
+            room_ -= bytes.size() + 2;
+            size_ += bytes.size() + 2;
+        } else {
+            Append(bytes);
+            Append("\r\n");
+        }
+    }
+
+    // Direct writing, for loops that append a great many short pieces: the
+    // free bytes of the current piece start at WriteCursor() and number
+    // Room(); Advance(to) takes the bytes written up to to into the text.
+    char* WriteCursor() const { return cursor_; }
+    std::size_t Room() const { return room_; }
+    void Advance(char* to) {
+        const std::size_t n = static_cast<std::size_t>(to - cursor_);
+        cursor_ = to;
+        room_ -= n;
+        size_ += n;
     }
 
     // Makes the text empty; keeps one piece for reuse, so replacing a short

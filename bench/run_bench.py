@@ -1,0 +1,156 @@
+#!/usr/bin/env python3
+"""Times nuvo.exe against the baseline copy program under Wine.
+
+Usage: run_bench.py BUILD_DIR [--runs N] [--quick]
+
+Generates the inputs in BUILD_DIR/bench-inputs, starts a Wine session of its
+own, then feeds each input through a pipe to nuvo.exe and to the baseline,
+alternately, several runs each, and prints the median wall time and the peak
+resident memory (GNU time) of both, with their ratios. Nothing here passes or
+fails: the figures are for reading.
+"""
+import argparse
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+MIB = 1 << 20
+
+
+def make_input(path, size, line, transform=None):
+    if os.path.exists(path) and os.path.getsize(path) >= size:
+        return path
+    chunk = line * max(1, (4 * MIB) // len(line))
+    with open(path + ".tmp", "wb") as out:
+        written = 0
+        while written < size:
+            piece = chunk[: size - written]
+            out.write(piece)
+            written += len(piece)
+    os.replace(path + ".tmp", path)
+    return path
+
+
+def shift_jis_line():
+    text = "標準入力をクリップボードにコピーします。コマンドプロンプトで動作するツール。"
+    return (text + "\r\n").encode("cp932")
+
+
+class Wine:
+    def __init__(self, build):
+        self.build = build
+        self.env = dict(os.environ, NUVO_WINEPREFIX=os.path.join(build, "bench-wineprefix"))
+        self.run_script = os.path.join(ROOT, "scripts", "wine-run.sh")
+        self.session = os.path.join(ROOT, "scripts", "wine-session.sh")
+
+    def start(self):
+        subprocess.run([self.session, "start", os.path.join(self.build, "tests", "wine", "keepalive.exe")],
+                       env=self.env, check=True)
+
+    def stop(self):
+        subprocess.run([self.session, "stop"], env=self.env)
+
+    def timed(self, program, args, feed):
+        """Runs program under Wine with feed's bytes on a pipe; returns (seconds, peak KiB, status)."""
+        with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
+            command = ["/usr/bin/time", "-f", "%e %M", "-o", report.name, self.run_script, program] + args
+            source = subprocess.Popen(feed, stdout=subprocess.PIPE)
+            started = time.monotonic()
+            status = subprocess.run(command, stdin=source.stdout, env=self.env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE).returncode
+            wall = time.monotonic() - started
+            source.stdout.close()
+            source.kill()
+            source.wait()
+            fields = report.read().split()
+            return wall, int(fields[-1]), status
+
+    def clipboard_size(self):
+        out = subprocess.run([self.run_script, os.path.join(self.build, "tests", "wine", "clipview.exe"), "text"],
+                             env=self.env, capture_output=True, text=True).stdout
+        for line in out.splitlines():
+            if line.startswith("size "):
+                return int(line.split()[1])
+        return -1
+
+
+def median_runs(wine, program, args, feed, runs):
+    results = [wine.timed(program, args, feed) for _ in range(runs)]
+    return statistics.median(r[0] for r in results), max(r[1] for r in results), results[-1][2]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--quick", action="store_true", help="16 MiB inputs instead of 256 MiB")
+    parser.add_argument("--modes", default="whole,/T,/H", help="comma-separated: whole, /T, /H")
+    options = parser.parse_args()
+    build = os.path.abspath(options.build)
+    nuvo = os.path.join(build, "nuvo.exe")
+    baseline = os.path.join(build, "bench", "baseline.exe")
+    size = (16 if options.quick else 256) * MIB
+    inputs_dir = os.path.join(build, "bench-inputs")
+    os.makedirs(inputs_dir, exist_ok=True)
+
+    def path(name):
+        return os.path.join(inputs_dir, name)
+
+    print("generating inputs ...", flush=True)
+    lf80 = make_input(path("lf80"), size, b"x" * 79 + b"\n")
+    crlf80 = make_input(path("crlf80"), size, b"x" * 78 + b"\r\n")
+    one = make_input(path("one-byte"), size, b"x\n")
+    one_crlf = make_input(path("one-byte-crlf"), size * 3 // 2, b"x\r\n")
+    single = make_input(path("one-line"), size, b"abcdefghijklmnopqrstuvwxyz0123456789")
+    sjis = make_input(path("sjis"), size // 4, shift_jis_line())
+
+    # (name, nuvo's input, the baseline's input): the baseline is fed the text
+    # nuvo places where the two differ much, so both hand over the same bytes.
+    cases = [
+        ("80-byte lines, LF", lf80, lf80),
+        ("80-byte lines, CR LF", crlf80, crlf80),
+        ("1-byte lines (baseline fed CR LF)", one, one_crlf),
+        ("one 256 MiB line" if not options.quick else "one line", single, single),
+        ("Shift_JIS text", sjis, sjis),
+    ]
+
+    wine = Wine(build)
+    wine.start()
+    try:
+        rows = []
+        for name, nuvo_input, baseline_input in cases:
+            for mode in [[] if m == "whole" else [m] for m in options.modes.split(",")]:
+                print("running %s %s ..." % (name, " ".join(mode) or "whole"), flush=True)
+                n_time, n_peak, n_status = median_runs(wine, nuvo, mode, ["cat", nuvo_input], options.runs)
+                placed = wine.clipboard_size()
+                b_time, b_peak, b_status = median_runs(wine, baseline, [], ["cat", baseline_input], options.runs)
+                rows.append((name, " ".join(mode) or "whole", n_time, b_time, n_peak, b_peak,
+                             "%d/%d" % (n_status, b_status), placed))
+
+        print()
+        print("%-36s %-5s %9s %9s %6s %9s %9s %6s %6s %12s" % (
+            "input", "mode", "nuvo s", "base s", "time", "nuvo MiB", "base MiB", "mem", "exits", "nuvo placed"))
+        for name, mode, nt, bt, npk, bpk, status, placed in rows:
+            print("%-36s %-5s %9.2f %9.2f %6.2f %9.1f %9.1f %6.2f %6s %12d" % (
+                name, mode, nt, bt, nt / bt, npk / 1024, bpk / 1024, npk / bpk, status, placed))
+
+        print()
+        print("tail mode, memory against input size (generated stream, no file):")
+        for label, count in (("1 MiB", 1 * MIB), ("4 GiB", (1 << 32) if not options.quick else 256 * MIB)):
+            feed = ["sh", "-c", "yes %s | head -c %d" % ("x" * 79, count)]
+            t, peak, status = wine.timed(nuvo, ["/T"], feed)
+            print("  /T over %-6s of 80-byte lines: %7.2f s, peak %7.1f MiB, exit %d" % (label, t, peak / 1024, status))
+
+        started = time.monotonic()
+        t, peak, status = wine.timed(nuvo, ["/H"], ["yes"])
+        print("  yes | nuvo /H: %.2f s, exit %d, clipboard block %d bytes" % (t, status, wine.clipboard_size()))
+    finally:
+        wine.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
