@@ -18,10 +18,7 @@ void RaiseClipboardBusy(const void* place) {
     throw Failure{"Exception", kClipboardBusyMessage, 0, place};
 }
 
-void CheckIo() {
-    if (IoResult == 0) {
-        return;
-    }
+void RaiseIoResult() {
     const std::uint32_t number = IoResult;
     IoResult = 0;
     RaiseInOutError(number, NUVO_HERE);

@@ -30,8 +30,15 @@ struct Failure {
 // Records a failed console read or write; 0 means none is pending.
 extern std::uint32_t IoResult;
 
-// Turns a recorded I/O result into the input/output failure. Kept out of line
-// so that the failure's place is the point right after the check.
-__attribute__((noinline)) void CheckIo();
+// Raises the input/output failure for the recorded I/O result and clears it;
+// the failure's place is the point right after the call, that is the check.
+[[noreturn]] __attribute__((noinline)) void RaiseIoResult();
+
+// Turns a recorded I/O result into the input/output failure.
+inline void CheckIo() {
+    if (IoResult != 0) {
+        RaiseIoResult();
+    }
+}
 
 }  // namespace nuvo
