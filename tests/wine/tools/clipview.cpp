@@ -7,6 +7,9 @@
 //                                 "size <GlobalSize of the block>"
 //                                 "hex <every byte of the block, lower-case hex>"
 //                                 exit 3 when there is no CF_TEXT item
+//   clipview.exe digest           the same for blocks too large to print:
+//                                 "size <GlobalSize>" and "crc32 <zlib CRC-32
+//                                 of every byte of the block, in decimal>"
 //   clipview.exe fill             empties the clipboard and places five formats:
 //                                 CF_TEXT "old", CF_UNICODETEXT L"old wide",
 //                                 the registered format "NuvoTestPrivate"
@@ -115,7 +118,26 @@ int ListFormats() {
     return 0;
 }
 
-int DumpText() {
+// CRC-32 (the zlib one) of size bytes.
+unsigned long Crc32(const unsigned char* bytes, SIZE_T size) {
+    static unsigned long table[256];
+    if (table[1] == 0) {
+        for (unsigned long n = 0; n < 256; ++n) {
+            unsigned long c = n;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) ? 0xEDB88320UL ^ (c >> 1) : c >> 1;
+            }
+            table[n] = c;
+        }
+    }
+    unsigned long crc = 0xFFFFFFFFUL;
+    for (SIZE_T i = 0; i < size; ++i) {
+        crc = table[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFUL;
+}
+
+int DumpText(bool digestOnly) {
     HWND window = MakeWindow();
     if (!Open(window)) {
         return 4;
@@ -128,13 +150,18 @@ int DumpText() {
         if (bytes == nullptr && size != 0) {
             status = 5;
         } else {
-            out = "size " + std::to_string(size) + "\nhex ";
-            static const char digits[] = "0123456789abcdef";
-            for (SIZE_T i = 0; i < size; ++i) {
-                out += digits[bytes[i] >> 4];
-                out += digits[bytes[i] & 15];
+            out = "size " + std::to_string(size) + "\n";
+            if (digestOnly) {
+                out += "crc32 " + std::to_string(Crc32(bytes, size)) + "\n";
+            } else {
+                out += "hex ";
+                static const char digits[] = "0123456789abcdef";
+                for (SIZE_T i = 0; i < size; ++i) {
+                    out += digits[bytes[i] >> 4];
+                    out += digits[bytes[i] & 15];
+                }
+                out += "\n";
             }
-            out += "\n";
             GlobalUnlock(block);
             status = 0;
         }
@@ -247,7 +274,7 @@ int Hold(DWORD seconds) {
 }
 
 int Usage() {
-    WriteErr("usage: clipview.exe formats | text | fill | empty | hold SECONDS\n");
+    WriteErr("usage: clipview.exe formats | text | digest | fill | empty | hold SECONDS\n");
     return 2;
 }
 
@@ -262,7 +289,10 @@ int main(int argc, char** argv) {
         return ListFormats();
     }
     if (command == "text" && argc == 2) {
-        return DumpText();
+        return DumpText(false);
+    }
+    if (command == "digest" && argc == 2) {
+        return DumpText(true);
     }
     if (command == "fill" && argc == 2) {
         return Fill();
