@@ -12,6 +12,10 @@
 //   --cwd=PATH          the child's current directory (default: launch.exe's)
 //   --cwd-hex=HEX
 //   --stdin=null        the child gets a null standard input handle
+//   --stdin=write-only:PATH
+//                       the child's standard input is the existing file PATH,
+//                       opened with GENERIC_WRITE only, so that reading it is
+//                       refused (the file itself is left as it is)
 //   --stdout=null       the child gets a null standard output handle
 //   --stderr=null       the child gets a null standard error handle
 //                       Without these, each stream is launch.exe's own.
@@ -21,7 +25,8 @@
 //
 // Windows paths are meant (Z:\work\... for a Unix path under Wine).
 // Exit status: the child's exit code; 250 for a bad command line of launch.exe,
-// 251 when CreateProcessA fails (its error number goes to standard error).
+// 251 when CreateFileA or CreateProcessA fails (its error number goes to
+// standard error).
 #include <windows.h>
 
 #include <cstring>
@@ -86,7 +91,8 @@ HANDLE Inheritable(DWORD which) {
 int Usage(const char* why) {
     WriteErr(std::string("launch: ") + why +
              "\nusage: launch.exe [--app=PATH|--app-hex=HEX] [--cwd=PATH|--cwd-hex=HEX]"
-             " [--stdin=null] [--stdout=null] [--stderr=null] --cmdline-hex=HEX\n");
+             " [--stdin=null|--stdin=write-only:PATH] [--stdout=null] [--stderr=null]"
+             " --cmdline-hex=HEX\n");
     return 250;
 }
 
@@ -110,8 +116,8 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--echo-cmdline") == 0) {
         return EchoCommandLine();
     }
-    std::string commandLine, app, cwd;
-    bool haveCommandLine = false, haveApp = false, haveCwd = false;
+    std::string commandLine, app, cwd, writeOnlyIn;
+    bool haveCommandLine = false, haveApp = false, haveCwd = false, haveWriteOnlyIn = false;
     bool nullIn = false, nullOut = false, nullErr = false;
     for (int i = 1; i < argc; ++i) {
         const char* value = nullptr;
@@ -132,6 +138,9 @@ int main(int argc, char** argv) {
             haveCwd = true;
         } else if (std::strcmp(argv[i], "--stdin=null") == 0) {
             nullIn = true;
+        } else if (TakeValue(argv[i], "--stdin=write-only:", value)) {
+            writeOnlyIn = value;
+            haveWriteOnlyIn = true;
         } else if (std::strcmp(argv[i], "--stdout=null") == 0) {
             nullOut = true;
         } else if (std::strcmp(argv[i], "--stderr=null") == 0) {
@@ -144,10 +153,21 @@ int main(int argc, char** argv) {
         return Usage("--cmdline-hex is missing");
     }
 
+    HANDLE input = nullIn ? nullptr : Inheritable(STD_INPUT_HANDLE);
+    if (haveWriteOnlyIn) {
+        SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+        input = CreateFileA(writeOnlyIn.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (input == INVALID_HANDLE_VALUE) {
+            WriteErr("launch: CreateFileA failed, error " + std::to_string(GetLastError()) + "\n");
+            return 251;
+        }
+    }
+
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullIn ? nullptr : Inheritable(STD_INPUT_HANDLE);
+    startup.hStdInput = input;
     startup.hStdOutput = nullOut ? nullptr : Inheritable(STD_OUTPUT_HANDLE);
     startup.hStdError = nullErr ? nullptr : Inheritable(STD_ERROR_HANDLE);
 

@@ -1,0 +1,261 @@
+#!/usr/bin/env python3
+"""Every fault of nuvo.exe in one table: the real program under Wine.
+
+Each row provokes one fault (a closed, null or write-only standard stream, a
+held clipboard, a help screen nobody reads, exhausted memory) with the
+clipboard filled by clipview.exe beforehand, and checks what the user sees:
+exit status 1, the exact three-line report on standard error (or nothing at
+all where standard error is missing), nothing on standard output, the earlier
+clipboard content untouched, and no debugger started on the way.
+
+    fault_test.py --list
+    fault_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH ROW
+
+Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
+"""
+import argparse
+import os
+import subprocess
+import sys
+import threading
+from dataclasses import dataclass
+from typing import Callable, Optional
+
+import copy_run_test as bench
+from copy_run_test import CaseFailed, check, check_clipboard_kept, check_report, fill_clipboard
+
+TIMEOUT = 60
+# Running out of 3.9 GiB of address space takes about ten seconds here.
+MEMORY_TIMEOUT = 240
+# Shift_JIS texts of the report's second line, without the full stop.
+ACCESS_DENIED = "ファイルへのアクセスが拒否されました"
+CLIPBOARD_BUSY = "クリップボードを開くことができません"
+OUT_OF_MEMORY = "メモリが足りません"
+
+
+def io_error(number):
+    return f"I/O エラー ({number})"
+
+
+class DebuggerWatch:
+    """Notices any winedbg process of this prefix that appears while it runs.
+
+    A crash under Wine starts winedbg (which may show a crash dialog) before
+    the process ends, so looking only before and after a run could miss it;
+    the watch looks every few milliseconds instead."""
+
+    def __init__(self):
+        self.seen = set()
+        self._before = set(self._debuggers())
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._watch, daemon=True)
+
+    @staticmethod
+    def _debuggers():
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/cmdline", "rb") as f:
+                    command = f.read()
+                if b"winedbg" not in command.lower():
+                    continue
+                with open(f"/proc/{entry}/environ", "rb") as f:
+                    environment = f.read().split(b"\0")
+            except OSError:
+                continue  # gone meanwhile, or not ours to read
+            if b"WINEPREFIX=" + os.fsencode(bench.PREFIX) in environment:
+                yield entry, command.replace(b"\0", b" ").decode(errors="replace").strip()
+
+    def _watch(self):
+        while not self._stop.is_set():
+            self.seen.update(set(self._debuggers()) - self._before)
+            self._stop.wait(0.02)
+
+    def __enter__(self):
+        self._thread.start()
+        return self
+
+    def __exit__(self, *exception):
+        self._stop.set()
+        self._thread.join()
+        self.seen.update(set(self._debuggers()) - self._before)
+        return False
+
+
+def shell(script, *arguments, timeout=TIMEOUT):
+    """Runs nuvo.exe from bash, which sets up the streams as script says
+    ("$0" is wine-run.sh, "$1" nuvo.exe, then the arguments)."""
+    return subprocess.run(["bash", "-c", script, bench.WINE_RUN, bench.tools.nuvo, *arguments],
+                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, timeout=timeout)
+
+
+def launch(arguments, *options):
+    """Starts nuvo.exe with the given arguments through launch.exe and its
+    options (--stdin=null, --stdout=null, ...)."""
+    line = f'"{bench.windows_path(bench.tools.nuvo)}" {arguments}'.rstrip()
+    return bench.wine(bench.tools.launch, *options, "--cmdline-hex=" + line.encode("cp932").hex())
+
+
+def scratch_file(name):
+    return os.path.join(os.path.dirname(bench.PREFIX), "fault_" + name)
+
+
+# --- how each fault is provoked --------------------------------------------
+
+def stdin_closed_by_shell():
+    return bench.nuvo_with_stdin_closed()
+
+
+def stdin_null_handle():
+    return launch("", "--stdin=null")
+
+
+def write_only_file(run):
+    """Runs run(path) with path an existing file that must stay as it was."""
+    path = scratch_file("write_only.txt")
+    with open(path, "wb") as f:
+        f.write(b"left alone\n")
+    try:
+        result = run(path)
+        with open(path, "rb") as f:
+            check(f.read() == b"left alone\n", "the write-only standard input was changed")
+    finally:
+        os.remove(path)
+    return result
+
+
+def stdin_write_only_by_shell():
+    # Windows refuses the read of such a handle with 5 (access denied); under
+    # Wine the read fails with 6, the number of an invalid handle. The shell
+    # opens the file for appending, so that it keeps its bytes.
+    return write_only_file(lambda path: shell('exec "$0" "$1" 0>>"$2"', path))
+
+
+def stdin_write_only_handle():
+    return write_only_file(
+        lambda path: launch("", "--stdin=write-only:" + bench.windows_path(path)))
+
+
+def clipboard_held_open():
+    holder = subprocess.Popen([bench.WINE_RUN, bench.tools.clipview, "hold", "4"],
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE)
+    try:
+        check(holder.stdout.readline() == b"holding\n", "clipview did not hold the clipboard",
+              holder.stderr.read() if holder.poll() is not None else "")
+        return bench.wine(bench.tools.nuvo, stdin=b"new\n")
+    finally:
+        holder.wait(timeout=TIMEOUT)
+
+
+def help_into_closed_pipe():
+    reader, writer = os.pipe()
+    os.close(reader)
+    try:
+        return subprocess.run([bench.WINE_RUN, bench.tools.nuvo, "/?"], stdin=subprocess.DEVNULL,
+                              stdout=writer, stderr=subprocess.PIPE, timeout=TIMEOUT)
+    finally:
+        os.close(writer)
+
+
+def help_with_stdout_closed_by_shell():
+    return shell('exec "$0" "$1" /? >&-')
+
+
+def help_with_stdout_null_handle():
+    return launch("/?", "--stdout=null")
+
+
+def failure_with_stderr_null_handle():
+    return launch("", "--stdin=null", "--stderr=null")
+
+
+def memory_exhausted_by_endless_input():
+    # 80-byte lines without end, straight from a pipe: nothing on disk.
+    endless = subprocess.Popen(["yes", "m" * 79], stdout=subprocess.PIPE)
+    try:
+        return subprocess.run([bench.WINE_RUN, bench.tools.nuvo], stdin=endless.stdout,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              timeout=MEMORY_TIMEOUT)
+    finally:
+        endless.kill()
+        endless.wait()
+
+
+@dataclass
+class Fault:
+    provoke: Callable[[], subprocess.CompletedProcess]
+    kind: Optional[str]  # None: standard error is missing, nothing may appear
+    message: str = ""
+
+
+FAULTS = {
+    # Wine reuses descriptor 0 for a directory, which fails the read with 1.
+    "stdin_closed_by_shell": Fault(stdin_closed_by_shell, "EInOutError", io_error(1)),
+    "stdin_null_handle": Fault(stdin_null_handle, "EInOutError", io_error(6)),
+    "stdin_write_only_by_shell": Fault(stdin_write_only_by_shell, "EInOutError", io_error(6)),
+    "stdin_write_only_handle": Fault(stdin_write_only_handle, "EInOutError", ACCESS_DENIED),
+    "clipboard_held_open": Fault(clipboard_held_open, "Exception", CLIPBOARD_BUSY),
+    # Windows gives 232 (ERROR_NO_DATA) for this write.
+    "help_into_closed_pipe": Fault(help_into_closed_pipe, "EInOutError", io_error(233)),
+    "help_with_stdout_closed_by_shell":
+        Fault(help_with_stdout_closed_by_shell, "EInOutError", io_error(6)),
+    "help_with_stdout_null_handle":
+        Fault(help_with_stdout_null_handle, "EInOutError", io_error(105)),
+    "failure_with_stderr_null_handle": Fault(failure_with_stderr_null_handle, None),
+    "memory_exhausted_by_endless_input":
+        Fault(memory_exhausted_by_endless_input, "EOutOfMemory", OUT_OF_MEMORY),
+}
+
+
+def run_row(name):
+    fault = FAULTS[name]
+    fill_clipboard()
+    with DebuggerWatch() as debuggers:
+        try:
+            result = fault.provoke()
+        except subprocess.TimeoutExpired as expired:
+            raise CaseFailed(f"the run did not end within {expired.timeout} s "
+                             "(a dialog or a hang)") from None
+    check(not debuggers.seen, "a debugger was started", *sorted(debuggers.seen))
+    check(result.returncode == 1, f"exit status {result.returncode}, expected 1", result.stderr)
+    # Rows that give nuvo.exe a stream of the shell's own as standard output
+    # leave nothing to capture (stdout is None).
+    check(not result.stdout, "something on standard output", result.stdout)
+    if fault.kind is None:
+        check(result.stderr == b"", "output with no standard error", result.stderr)
+    else:
+        check_report(result.stderr, fault.kind, fault.message + ".")
+    check_clipboard_kept()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--list", action="store_true", help="print the row names")
+    parser.add_argument("--nuvo")
+    parser.add_argument("--clipview")
+    parser.add_argument("--launch")
+    parser.add_argument("row", nargs="?", choices=sorted(FAULTS))
+    options = parser.parse_args()
+    if options.list:
+        print(";".join(FAULTS))
+        return 0
+    if not (options.row and options.nuvo and options.clipview and options.launch):
+        parser.error("a row and --nuvo, --clipview, --launch are needed")
+    if not (bench.WINE_RUN and bench.PREFIX):
+        parser.error("NUVO_WINE_RUN and NUVO_WINEPREFIX must be set (run it through CTest)")
+    bench.tools.nuvo, bench.tools.clipview, bench.tools.launch = (
+        options.nuvo, options.clipview, options.launch)
+    try:
+        run_row(options.row)
+    except CaseFailed as failure:
+        print(f"FAIL {options.row}: {failure}", file=sys.stderr)
+        return 1
+    print(f"ok {options.row}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
