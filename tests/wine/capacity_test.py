@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Whole mode copies 1.25 GiB completely: the real nuvo.exe under Wine.
+
+nuvo.exe is large-address-aware, so a whole-mode copy of 1280 MiB must fit
+beside its own block for the clipboard. The input is generated here and piped
+straight into nuvo.exe (nothing on disk): 80-byte lines of varied bytes with
+LF or CR LF ends, lone CRs, NULs and Shift_JIS, in blocks that each begin
+with their own number, so that a lost, doubled or reordered piece changes the
+text. While generating, the CRC-32 of the expected clipboard text (every line
+ending in CR LF, lone CRs gone, then the zero byte) is computed, and
+clipview.exe digest must report exactly that size and CRC.
+
+    capacity_test.py --nuvo NUVO --clipview CLIPVIEW
+
+Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
+"""
+import argparse
+import random
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+import copy_run_test as bench
+from copy_run_test import CaseFailed, check
+
+MIB = 1 << 20
+TOTAL = 1280 * MIB
+LINE = 80
+LINES_PER_BLOCK = 4096
+BLOCKS = TOTAL // (LINE * LINES_PER_BLOCK)
+NUVO_TIMEOUT = 300
+
+# Bytes a line may hold: anything but LF, CR and Ctrl+Z (those are the line
+# rules' own), so NUL and high bytes too.
+PLAIN = bytes(b for b in range(256) if b not in (0x0A, 0x0D, 0x1A))
+SHIFT_JIS = "日本語のテキスト表示".encode("cp932")
+
+
+def table_lines(count):
+    """count lines of LINE input bytes each: (input line, the line as copied)."""
+    generator = random.Random(1280)
+    lines = []
+    for i in range(count):
+        crlf = i % 3 == 0
+        body = bytearray(generator.choice(PLAIN) for _ in range(LINE - (2 if crlf else 1)))
+        if i % 5 == 0:
+            at = generator.randrange(len(body) - len(SHIFT_JIS))
+            body[at:at + len(SHIFT_JIS)] = SHIFT_JIS
+        if i % 7 == 0:
+            # A lone CR inside the line is dropped.
+            body[generator.randrange(1, len(body) - 1)] = 0x0D
+        body = bytes(body)
+        lines.append((body + (b"\r\n" if crlf else b"\n"), body.replace(b"\r", b"") + b"\r\n"))
+    return lines
+
+
+class Blocks:
+    """Block k: a line naming k, then the table's lines rotated by k * 37."""
+
+    def __init__(self):
+        lines = table_lines(LINES_PER_BLOCK - 1)
+        self.input = b"".join(line for line, _ in lines)
+        self.copied = b"".join(copied for _, copied in lines)
+        # Where each line starts in the copied bytes, for the rotation.
+        self.copied_starts = [0]
+        for _, copied in lines:
+            self.copied_starts.append(self.copied_starts[-1] + len(copied))
+
+    def block(self, k):
+        """(input bytes, the same as copied)."""
+        head = b"block %06d" % k
+        head_input = head + b" " * (LINE - 1 - len(head)) + b"\n"
+        head_copied = head_input[:-1] + b"\r\n"
+        rotation = (k * 37) % (LINES_PER_BLOCK - 1)
+        at_input, at_copied = rotation * LINE, self.copied_starts[rotation]
+        return (head_input + self.input[at_input:] + self.input[:at_input],
+                head_copied + self.copied[at_copied:] + self.copied[:at_copied])
+
+
+def copy_capacity(nuvo, clipview):
+    blocks = Blocks()
+    crc, length = 0, 0
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        started = time.monotonic()
+        process = subprocess.Popen([bench.WINE_RUN, nuvo], stdin=subprocess.PIPE,
+                                   stdout=out, stderr=err)
+        try:
+            for k in range(BLOCKS):
+                piece, copied = blocks.block(k)
+                process.stdin.write(piece)
+                crc = zlib.crc32(copied, crc)
+                length += len(copied)
+            process.stdin.close()
+            status = process.wait(timeout=NUVO_TIMEOUT)
+        except BrokenPipeError:
+            status = process.wait(timeout=NUVO_TIMEOUT)
+            out.seek(0), err.seek(0)
+            raise CaseFailed(f"nuvo.exe stopped reading, exit status {status}\n"
+                             f"stdout {out.read()[:200]!r}\n"
+                             f"stderr {err.read().decode('cp932', errors='replace')}") from None
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            raise CaseFailed(f"nuvo.exe did not end within {NUVO_TIMEOUT} s") from None
+        copied_in = time.monotonic() - started
+        out.seek(0), err.seek(0)
+        stdout, stderr = out.read(), err.read()
+    check(status == 0, f"exit status {status}", stderr.decode("cp932", errors="replace"))
+    check(stdout == b"", "something on standard output", stdout[:200])
+    check(stderr == b"", "something on standard error", stderr[:200])
+
+    started = time.monotonic()
+    digest = bench.clipview("digest").split()
+    read_in = time.monotonic() - started
+    expected = ["size", str(length + 1), "crc32", str(zlib.crc32(b"\0", crc))]
+    check(digest == expected, "the clipboard holds other bytes",
+          f"expected {' '.join(expected)}", f"got      {' '.join(digest)}")
+    print(f"{TOTAL // MIB} MiB in, {length} bytes placed: nuvo.exe {copied_in:.1f} s, "
+          f"clipview digest {read_in:.1f} s")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--nuvo", required=True)
+    parser.add_argument("--clipview", required=True)
+    options = parser.parse_args()
+    if not (bench.WINE_RUN and bench.PREFIX):
+        parser.error("NUVO_WINE_RUN and NUVO_WINEPREFIX must be set (run it through CTest)")
+    bench.tools.clipview = options.clipview
+    try:
+        copy_capacity(options.nuvo, options.clipview)
+    except CaseFailed as failure:
+        print(f"FAIL capacity: {failure}", file=sys.stderr)
+        return 1
+    finally:
+        # The server would otherwise keep 1.3 GB for the rest of the session.
+        subprocess.run([bench.WINE_RUN, options.clipview, "empty"], stdin=subprocess.DEVNULL,
+                       capture_output=True, timeout=bench.TIMEOUT)
+    print("ok capacity")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
