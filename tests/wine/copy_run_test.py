@@ -251,29 +251,40 @@ CASES = {case.__name__: case for case in [
 ]}
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def run_case_main(description, cases, extra_options=(), setup=None):
+    """The command line that every black-box driver shares.
+
+    --list prints the case names for CTest; otherwise the tool paths (and the
+    driver's extra options) are taken, setup(options) runs, then the one case.
+    """
+    parser = argparse.ArgumentParser(description=description)
     parser.add_argument("--list", action="store_true", help="print the case names")
-    parser.add_argument("--nuvo")
-    parser.add_argument("--clipview")
-    parser.add_argument("--launch")
-    parser.add_argument("case", nargs="?", choices=sorted(CASES))
+    needed = ["nuvo", "clipview", "launch", *extra_options]
+    for name in needed:
+        parser.add_argument("--" + name)
+    parser.add_argument("case", nargs="?", choices=sorted(cases))
     options = parser.parse_args()
     if options.list:
-        print(";".join(CASES))
+        print(";".join(cases))
         return 0
-    if not (options.case and options.nuvo and options.clipview and options.launch):
-        parser.error("a case and --nuvo, --clipview, --launch are needed")
+    if not options.case or not all(getattr(options, name) for name in needed):
+        parser.error("a case and " + ", ".join("--" + name for name in needed) + " are needed")
     if not (WINE_RUN and PREFIX):
         parser.error("NUVO_WINE_RUN and NUVO_WINEPREFIX must be set (run it through CTest)")
     tools.nuvo, tools.clipview, tools.launch = options.nuvo, options.clipview, options.launch
+    if setup is not None:
+        setup(options)
     try:
-        CASES[options.case]()
+        cases[options.case]()
     except CaseFailed as failure:
         print(f"FAIL {options.case}: {failure}", file=sys.stderr)
         return 1
     print(f"ok {options.case}")
     return 0
+
+
+def main():
+    return run_case_main(__doc__.splitlines()[0], CASES)
 
 
 if __name__ == "__main__":

@@ -13,7 +13,6 @@ clipboard content untouched, and no debugger started on the way.
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
-import argparse
 import os
 import subprocess
 import sys
@@ -232,29 +231,8 @@ def run_row(name):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--list", action="store_true", help="print the row names")
-    parser.add_argument("--nuvo")
-    parser.add_argument("--clipview")
-    parser.add_argument("--launch")
-    parser.add_argument("row", nargs="?", choices=sorted(FAULTS))
-    options = parser.parse_args()
-    if options.list:
-        print(";".join(FAULTS))
-        return 0
-    if not (options.row and options.nuvo and options.clipview and options.launch):
-        parser.error("a row and --nuvo, --clipview, --launch are needed")
-    if not (bench.WINE_RUN and bench.PREFIX):
-        parser.error("NUVO_WINE_RUN and NUVO_WINEPREFIX must be set (run it through CTest)")
-    bench.tools.nuvo, bench.tools.clipview, bench.tools.launch = (
-        options.nuvo, options.clipview, options.launch)
-    try:
-        run_row(options.row)
-    except CaseFailed as failure:
-        print(f"FAIL {options.row}: {failure}", file=sys.stderr)
-        return 1
-    print(f"ok {options.row}")
-    return 0
+    rows = {name: (lambda name=name: run_row(name)) for name in FAULTS}
+    return bench.run_case_main(__doc__.splitlines()[0], rows)
 
 
 if __name__ == "__main__":

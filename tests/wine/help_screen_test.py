@@ -11,7 +11,6 @@ of tests/unit/fixtures/help, and what the clipboard holds afterwards.
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
-import argparse
 import os
 import shutil
 import subprocess
@@ -163,35 +162,14 @@ CASES = {case.__name__: case for case in [
 ]}
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--list", action="store_true", help="print the case names")
-    parser.add_argument("--nuvo")
-    parser.add_argument("--clipview")
-    parser.add_argument("--launch")
-    parser.add_argument("--fixtures")
-    parser.add_argument("case", nargs="?", choices=sorted(CASES))
-    options = parser.parse_args()
-    if options.list:
-        print(";".join(CASES))
-        return 0
-    if not (options.case and options.nuvo and options.clipview and options.launch
-            and options.fixtures):
-        parser.error("a case and --nuvo, --clipview, --launch, --fixtures are needed")
-    if not (bench.WINE_RUN and bench.PREFIX):
-        parser.error("NUVO_WINE_RUN and NUVO_WINEPREFIX must be set (run it through CTest)")
-    bench.tools.nuvo, bench.tools.clipview, bench.tools.launch = (
-        options.nuvo, options.clipview, options.launch)
+def load_fixtures(options):
     for name in ("short", "detailed"):
         with open(os.path.join(options.fixtures, name + ".txt"), "rb") as f:
             fixtures[name] = f.read()
-    try:
-        CASES[options.case]()
-    except CaseFailed as failure:
-        print(f"FAIL {options.case}: {failure}", file=sys.stderr)
-        return 1
-    print(f"ok {options.case}")
-    return 0
+
+
+def main():
+    return bench.run_case_main(__doc__.splitlines()[0], CASES, ["fixtures"], load_fixtures)
 
 
 if __name__ == "__main__":
