@@ -9,7 +9,6 @@
 #include <memory>
 #include <string_view>
 
-#include "transfer/byte_copy.h"
 #include "transfer/line_scan.h"
 #include "transfer/text_pieces.h"
 
@@ -119,38 +118,25 @@ private:
         // Every byte becomes at most two (LF becomes CR LF), so the text's
         // current piece takes the whole buffer: no room checks per line.
         const char* from = pos_;
-        const char* const end = end_;
         char* out = text.WriteCursor();
-        bool open = lineOpen;
         bool more = true;
         for (;;) {
-            const char* stop = FindLineByte(from, end);
-            const std::size_t n = static_cast<std::size_t>(stop - from);
-            if (n <= 16) {
-                MoveBytes<16>(out, from);
-            } else {
-                CopyBytes(out, from, n);
+            const ExpandResult copied = CopyExpandingLineEnds(from, end_, out);
+            if (copied.stop != from) {
+                lineOpen = copied.stop[-1] != '\n';
             }
-            out += n;
-            open = open || n != 0;
-            if (stop == end) {
+            out = copied.out;
+            if (copied.stop == end_) {
                 break;
             }
-            if (*stop == '\n') {
-                out[0] = '\r';
-                out[1] = '\n';
-                out += 2;
-                open = false;
-            } else if (*stop == '\r') {
-                open = true;
-            } else {
+            if (*copied.stop != '\r') {
                 more = false;
                 break;
             }
-            from = stop + 1;
+            lineOpen = true;
+            from = copied.stop + 1;
         }
         text.Advance(out);
-        lineOpen = open;
         if (more) {
             pos_ = end_;
         } else {

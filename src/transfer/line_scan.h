@@ -10,6 +10,17 @@
 
 namespace nuvo {
 
+struct ExpandResult {
+    const char* stop;  // the CR or Ctrl+Z that stopped the copy, or the end
+    char* out;         // the end of what was written
+};
+
+// Whole mode's inner loop: copies [from, end) to out with every LF written as
+// CR LF, up to the first CR or Ctrl+Z. It works sixteen bytes at a time and
+// may read up to 16 bytes past end and write up to 32 bytes past what it
+// reports: out must have room for 2 * (end - from) + 32 bytes.
+ExpandResult CopyExpandingLineEnds(const char* from, const char* end, char* out);
+
 inline bool IsLineByte(char byte) { return byte == '\n' || byte == '\r' || byte == '\x1A'; }
 
 inline const char* FindLineByteBytewise(const char* from, const char* end) {
