@@ -1,6 +1,9 @@
 // Throughput of the line reader over an in-memory source, beside memchr
-// finding every line end of the same buffer.
+// finding every line end of the same buffer: ReaderLines reads line by line
+// as head and tail mode do, CaptureWhole builds the whole-mode text.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstring>
 #include <string>
@@ -96,4 +99,16 @@ BENCHMARK(CaptureWhole)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Keep freed pieces in the heap, so that the figures show the reader and
+    // not the kernel handing out fresh pages for every run of capture.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -7,7 +7,10 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset windows >/dev/null && cmake --build --preset windows
 cmake --preset native >/dev/null && cmake --build --preset native
-echo "== line reader, native"
-build/native/bench/reader_bench --benchmark_min_time=0.5
+echo "== line reader, native (medians of 9 runs)"
+build/native/bench/reader_bench --benchmark_min_time=0.3 --benchmark_repetitions=9 \
+    --benchmark_report_aggregates_only=true --benchmark_out=build/native/reader_bench.json \
+    --benchmark_out_format=json >/dev/null
+python3 bench/reader_table.py build/native/reader_bench.json
 echo "== nuvo.exe against the baseline, under Wine"
 python3 bench/run_bench.py build/windows "$@"

@@ -108,41 +108,38 @@ private:
     // 16-byte moves of short lines, which may read and write beyond a line.
     static constexpr std::size_t kSlack = 32;
 
-    // Whole mode over what the buffer holds. False when a Ctrl+Z has ended
-    // the input.
+    // Whole mode over what the buffer holds, or as much of it as the text's
+    // current piece takes. False when a Ctrl+Z has ended the input.
     bool CopyBufferedLines(TextPieces& text, bool& lineOpen) {
-        const std::size_t left = static_cast<std::size_t>(end_ - pos_);
-        if (text.Room() < 2 * left + kSlack) {
+        const std::size_t room = text.Room();
+        if (room < 4 * kSlack) {
             return CopyNextLinePiece(text, lineOpen);
         }
-        // Every byte becomes at most two (LF becomes CR LF), so the text's
-        // current piece takes the whole buffer: no room checks per line.
+        // Every byte becomes at most two (LF becomes CR LF), so this much
+        // goes in without room checks per line.
+        const std::size_t fits = (room - kSlack) / 2;
+        const char* const end = static_cast<std::size_t>(end_ - pos_) <= fits ? end_ : pos_ + fits;
         const char* from = pos_;
         char* out = text.WriteCursor();
-        bool more = true;
         for (;;) {
-            const ExpandResult copied = CopyExpandingLineEnds(from, end_, out);
+            const ExpandResult copied = CopyExpandingLineEnds(from, end, out);
             if (copied.stop != from) {
                 lineOpen = copied.stop[-1] != '\n';
             }
             out = copied.out;
-            if (copied.stop == end_) {
-                break;
+            if (copied.stop == end) {
+                text.Advance(out);
+                pos_ = end;
+                return true;
             }
             if (*copied.stop != '\r') {
-                more = false;
-                break;
+                text.Advance(out);
+                Finish();
+                return false;
             }
             lineOpen = true;
             from = copied.stop + 1;
         }
-        text.Advance(out);
-        if (more) {
-            pos_ = end_;
-        } else {
-            Finish();
-        }
-        return more;
     }
 
     // The same, up to the next LF, CR or Ctrl+Z, through the text's checked appends.
