@@ -9,10 +9,14 @@ all where standard error is missing), nothing on standard output, the earlier
 clipboard content untouched, and no debugger started on the way.
 
     fault_test.py --list
-    fault_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH ROW
+    fault_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH --probe PROBE ROW
+
+PROBE is tools/fault_probe.cpp built as nuvo.exe: nuvo's start-up and failure
+path, then a processor fault.
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
+import argparse
 import os
 import subprocess
 import sys
@@ -197,6 +201,8 @@ FAULTS = {
     "stdin_write_only_by_shell": Fault(stdin_write_only_by_shell, "EInOutError", io_error(6)),
     "stdin_write_only_handle": Fault(stdin_write_only_handle, "EInOutError", ACCESS_DENIED),
     "clipboard_held_open": Fault(clipboard_held_open, "Exception", CLIPBOARD_BUSY),
+    # A write through a null pointer, caught by the program's top-level filter.
+    "processor_fault": Fault(lambda: processor_fault(), "EAccessViolation", "アクセス違反です"),
     # Windows gives 232 (ERROR_NO_DATA) for this write.
     "help_into_closed_pipe": Fault(help_into_closed_pipe, "EInOutError", io_error(233)),
     "help_with_stdout_closed_by_shell":
@@ -207,6 +213,13 @@ FAULTS = {
     "memory_exhausted_by_endless_input":
         Fault(memory_exhausted_by_endless_input, "EOutOfMemory", OUT_OF_MEMORY),
 }
+
+
+def processor_fault():
+    return bench.wine(probe.path, stdin=b"")
+
+
+probe = argparse.Namespace()
 
 
 def run_row(name):
@@ -232,7 +245,8 @@ def run_row(name):
 
 def main():
     rows = {name: (lambda name=name: run_row(name)) for name in FAULTS}
-    return bench.run_case_main(__doc__.splitlines()[0], rows)
+    return bench.run_case_main(__doc__.splitlines()[0], rows, ["probe"],
+                               lambda options: setattr(probe, "path", options.probe))
 
 
 if __name__ == "__main__":
