@@ -1,4 +1,4 @@
-// A byte string held in fixed-size pieces. The copied input can approach the
+// A byte string held in pieces. The copied input can approach the
 // size of the 32-bit address space, so it is never held as one contiguous
 // block beside the clipboard's, and growing it never copies what it holds.
 #pragma once
