@@ -111,16 +111,20 @@ private:
     // Whole mode over what the buffer holds, or as much of it as the text's
     // current piece takes. False when a Ctrl+Z has ended the input.
     bool CopyBufferedLines(TextPieces& text, bool& lineOpen) {
+        // Every byte becomes at most two (LF becomes CR LF). Bytes go straight
+        // into the text's current piece while it has room for them; near its
+        // end, a few at a time through a staging area and the text's checked
+        // append, which goes on into the next piece.
+        constexpr std::size_t kStaged = 64;
+        char staging[2 * kStaged + kSlack];
         const std::size_t room = text.Room();
-        if (room < 4 * kSlack) {
-            return CopyNextLinePiece(text, lineOpen);
-        }
-        // Every byte becomes at most two (LF becomes CR LF), so this much
-        // goes in without room checks per line.
-        const std::size_t fits = (room - kSlack) / 2;
+        const bool direct = room >= 2 * kStaged + kSlack;
+        const std::size_t fits = direct ? (room - kSlack) / 2 : kStaged;
         const char* const end = static_cast<std::size_t>(end_ - pos_) <= fits ? end_ : pos_ + fits;
+        char* const start = direct ? text.WriteCursor() : staging;
         const char* from = pos_;
-        char* out = text.WriteCursor();
+        char* out = start;
+        bool more = true;
         for (;;) {
             const ExpandResult copied = CopyExpandingLineEnds(from, end, out);
             if (copied.stop != from) {
@@ -128,42 +132,23 @@ private:
             }
             out = copied.out;
             if (copied.stop == end) {
-                text.Advance(out);
                 pos_ = end;
-                return true;
+                break;
             }
             if (*copied.stop != '\r') {
-                text.Advance(out);
                 Finish();
-                return false;
+                more = false;
+                break;
             }
             lineOpen = true;
             from = copied.stop + 1;
         }
-    }
-
-    // The same, up to the next LF, CR or Ctrl+Z, through the text's checked appends.
-    bool CopyNextLinePiece(TextPieces& text, bool& lineOpen) {
-        const char* stop = FindLineByte(pos_, end_);
-        const std::string_view bytes(pos_, static_cast<std::size_t>(stop - pos_));
-        lineOpen = lineOpen || !bytes.empty();
-        if (stop == end_) {
-            text.Append(bytes);
-            pos_ = end_;
-        } else if (*stop == '\n') {
-            text.AppendLine(bytes);
-            lineOpen = false;
-            pos_ = stop + 1;
-        } else if (*stop == '\r') {
-            text.Append(bytes);
-            lineOpen = true;
-            pos_ = stop + 1;
+        if (direct) {
+            text.Advance(out);
         } else {
-            text.Append(bytes);
-            Finish();
-            return false;
+            text.Append(std::string_view(start, static_cast<std::size_t>(out - start)));
         }
-        return true;
+        return more;
     }
 
     // Reads the next piece of input; false once the input has ended or a read failed.

@@ -65,12 +65,7 @@ void TextPieces::Reset() {
 std::string TextPieces::Joined() const {
     std::string joined;
     joined.reserve(size_);
-    std::size_t left = size_;
-    for (std::size_t i = 0; i < pieces_.size(); ++i) {
-        const std::size_t n = left < PieceSize(i) ? left : PieceSize(i);
-        joined.append(pieces_[i], n);
-        left -= n;
-    }
+    ForEachPiece([&joined](std::size_t, std::string_view bytes) { joined.append(bytes); });
     return joined;
 }
 

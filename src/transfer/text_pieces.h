@@ -44,21 +44,6 @@ public:
         }
     }
 
-    // Appends bytes and then CR LF.
-    void AppendLine(std::string_view bytes) {
-        if (bytes.size() + 2 <= room_) {
-            CopyBytes(cursor_, bytes.data(), bytes.size());
-            cursor_[bytes.size()] = '\r';
-            cursor_[bytes.size() + 1] = '\n';
-            cursor_ += bytes.size() + 2;
-            room_ -= bytes.size() + 2;
-            size_ += bytes.size() + 2;
-        } else {
-            Append(bytes);
-            Append("\r\n");
-        }
-    }
-
     // Direct writing, for loops that append a great many short pieces: the
     // free bytes of the current piece start at WriteCursor() and number
     // Room(); Advance(to) takes the bytes written up to to into the text.
@@ -84,14 +69,11 @@ public:
     // back right after the sink has taken it; the text is empty afterwards.
     template <typename Sink>
     void Drain(Sink&& sink) {
-        std::size_t left = size_;
-        for (std::size_t i = 0; i < pieces_.size(); ++i) {
-            const std::size_t n = left < PieceSize(i) ? left : PieceSize(i);
-            sink(std::string_view(pieces_[i], n));
-            left -= n;
+        ForEachPiece([this, &sink](std::size_t i, std::string_view bytes) {
+            sink(bytes);
             FreePiece(pieces_[i]);
             pieces_[i] = nullptr;
-        }
+        });
         pieces_.clear();
         Reset();
     }
@@ -100,6 +82,17 @@ public:
     std::string Joined() const;
 
 private:
+    // f(i, bytes) for each piece in order, bytes being what piece i holds.
+    template <typename F>
+    void ForEachPiece(F&& f) const {
+        std::size_t left = size_;
+        for (std::size_t i = 0; i < pieces_.size(); ++i) {
+            const std::size_t n = left < PieceSize(i) ? left : PieceSize(i);
+            f(i, std::string_view(pieces_[i], n));
+            left -= n;
+        }
+    }
+
     void AppendSlow(std::string_view bytes);
     void Reset();
     static char* NewPiece(std::size_t size);
