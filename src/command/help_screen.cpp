@@ -113,11 +113,10 @@ void WriteHelpScreen(HelpRequest request, std::string_view argument0, const Lead
     screen.Line({});
     screen << ProgName;
     screen.Line(kUsage);
+    screen.Line({});
     if (!detailed) {
-        screen.Line({});
         screen.Line(kMoreHelp);
     } else {
-        screen.Line({});
         screen.Line(kShortHelp);
         screen.Line(kOtherPrefixes);
         screen << kDocumentStart << kVersion.substr(0, 1) << kVersion.substr(2, 1);
