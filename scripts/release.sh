@@ -30,7 +30,7 @@ cmake --build "$build" --target nuvo
 
 # Nothing leaves here that would not load on XP or that misquotes the program.
 "$python" "$root/tests/pe/check_pe.py" "$build/nuvo.exe" "$root/src/nuvo/nuvo.rc" \
-    "$root/src/nuvo/resource_ids.h" "$root/tests/pe/xp-api"
+    "$root/src/base/resource_ids.h" "$root/tests/pe/xp-api"
 "$python" "$root/tests/release/check_manual.py" "$root/docs/nuvo11.txt" "$root"
 
 zip="$out/nuvo11.zip"

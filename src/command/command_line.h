@@ -28,11 +28,6 @@ std::size_t ArgumentCount(const char* commandLine);
 // path, never taken from the line), a number past the count gives "".
 std::string ArgumentAt(const char* commandLine, std::string_view argument0, std::size_t index);
 
-// The same for the running program: its own raw command line and the path
-// of its executable file.
-std::size_t ArgumentCount();
-std::string ArgumentAt(std::size_t index);
-
 // A copy of text lower-cased by the system's rules; of the same length.
 std::string LowerCaseBytes(std::string_view text);
 

@@ -1,7 +1,6 @@
 #include <windows.h>
 
-#include "command/command_line.h"
-#include "command/help_request.h"
+#include "command/command_line_win32.h"
 
 namespace nuvo {
 

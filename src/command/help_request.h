@@ -27,10 +27,6 @@ HelpRequest GetHelpRequest(const char* commandLine);
 // the letter does not matter ("/Head" is the switch H).
 std::size_t FindSwitch(const char* commandLine, std::string_view letter);
 
-// The same over the program's own command line.
-HelpRequest GetHelpRequest();
-std::size_t FindSwitch(std::string_view letter);
-
 // Whether the request asks for the detailed screen rather than the short one.
 inline bool IsDetailed(HelpRequest request) {
     return request == kDetailedPrefix || request == kDetailedWord;

@@ -1,11 +1,9 @@
 #include "command/help_screen.h"
 
+#include "base/failure.h"
 #include "command/command_line.h"
-#include "nuvo/failure.h"
 
 namespace nuvo {
-
-std::string ProgName;
 
 namespace {
 
@@ -104,14 +102,16 @@ std::string NameNotice(std::string_view path, const LeadBytes& lead) {
 
 void WriteHelpScreen(HelpRequest request, std::string_view argument0, const LeadBytes& lead,
                      OutputBuffer& out) {
-    ProgName = ProgramBaseName(argument0, lead);
+    // The file name of argument 0 without its directory and extension, as
+    // the usage line shows it.
+    const std::string_view progName = ProgramBaseName(argument0, lead);
     const bool detailed = IsDetailed(request);
     ScreenWriter screen(out);
 
     screen.Line({});
     screen.Line(kTitle);
     screen.Line({});
-    screen << ProgName;
+    screen << progName;
     screen.Line(kUsage);
     screen.Line({});
     if (!detailed) {

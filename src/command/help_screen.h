@@ -6,13 +6,9 @@
 
 #include "command/help_request.h"
 #include "command/standard_output.h"
-#include "nuvo/ansi.h"
+#include "base/ansi.h"
 
 namespace nuvo {
-
-// The file name of argument 0 without its directory and extension, as the
-// usage line shows it; set when the screen starts.
-extern std::string ProgName;
 
 // The file name part of path: after its last "\" or ":" that is not the
 // second byte of a double-byte character ("/" is no separator), extension
@@ -27,14 +23,10 @@ std::string_view ProgramBaseName(std::string_view path, const LeadBytes& lead);
 // for nuvo.exe.
 std::string NameNotice(std::string_view path, const LeadBytes& lead);
 
-// Sets ProgName from argument0 and writes the short or the detailed screen
+// Writes the short or the detailed screen for the program file argument0
 // to out, checking after every line end and extra flush (a refused write
 // raises the input/output failure there).
 void WriteHelpScreen(HelpRequest request, std::string_view argument0, const LeadBytes& lead,
                      OutputBuffer& out);
-
-// Writes the screen for request to standard output and ends the run with
-// status 0.
-[[noreturn]] void ShowHelpScreen(HelpRequest request);
 
 }  // namespace nuvo

@@ -1,13 +1,14 @@
-#include "command/command_line.h"
+#include "command/help_screen_win32.h"
+
+#include "base/ansi_win32.h"
+#include "command/command_line_win32.h"
 #include "command/help_screen.h"
-#include "nuvo/ansi_win32.h"
-#include "nuvo/end_run.h"
+#include "command/standard_output_win32.h"
 
 namespace nuvo {
 
 void ShowHelpScreen(HelpRequest request) {
     WriteHelpScreen(request, ArgumentAt(0), SystemLeadBytes(), StandardOutput());
-    EndRun(0);
 }
 
 }  // namespace nuvo

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "nuvo/failure.h"
+#include "base/failure.h"
 
 namespace nuvo {
 

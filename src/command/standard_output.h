@@ -48,10 +48,4 @@ private:
     std::size_t size_ = 0;
 };
 
-// The program's standard output, opened at its first write.
-OutputBuffer& StandardOutput();
-
-// Hands over every byte still buffered; a refused write is recorded in IoResult.
-void HandOverOutput();
-
 }  // namespace nuvo

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "command/standard_output.h"
+#include "command/standard_output_win32.h"
 
 namespace nuvo {
 

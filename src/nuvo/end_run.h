@@ -1,7 +1,7 @@
 // The end of every run, and the failure path that leads to it.
 #pragma once
 
-#include "nuvo/failure.h"
+#include "base/failure.h"
 
 namespace nuvo {
 

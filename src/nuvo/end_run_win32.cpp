@@ -4,12 +4,12 @@
 #include <new>
 #include <string_view>
 
-#include "command/standard_output.h"
-#include "nuvo/ansi_win32.h"
+#include "base/ansi_win32.h"
+#include "base/messages.h"
+#include "base/report.h"
+#include "command/standard_output_win32.h"
 #include "nuvo/end_run.h"
-#include "nuvo/messages.h"
-#include "nuvo/report.h"
-#include "transfer/capture.h"
+#include "transfer/capture_win32.h"
 #include "transfer/clipboard.h"
 
 namespace nuvo {

@@ -1,11 +1,11 @@
 // nuvo: copies what is piped or redirected into it to the Windows clipboard.
 #include <new>
 
-#include "command/help_request.h"
-#include "command/help_screen.h"
+#include "base/messages.h"
+#include "command/command_line_win32.h"
+#include "command/help_screen_win32.h"
 #include "nuvo/end_run.h"
-#include "nuvo/messages.h"
-#include "transfer/capture.h"
+#include "transfer/capture_win32.h"
 #include "transfer/clipboard.h"
 
 namespace {
@@ -15,6 +15,7 @@ void Run() {
     const HelpRequest request = GetHelpRequest();
     if (request != kNoArguments && request != kNoHelp) {
         ShowHelpScreen(request);
+        EndRun(0);
     }
     if (FindSwitch("H") != 0) {
         HeadOnly = true;

@@ -1,12 +1,8 @@
 #include "transfer/capture.h"
 
-#include "nuvo/failure.h"
+#include "base/failure.h"
 
 namespace nuvo {
-
-bool HeadOnly = false;
-bool TailOnly = false;
-TextPieces CopyText;
 
 void CaptureInput(InputReader& reader, bool headOnly, bool tailOnly, TextPieces& text) {
     auto into = [&text](std::string_view bytes) { text.Append(bytes); };

@@ -6,16 +6,9 @@
 
 namespace nuvo {
 
-extern bool HeadOnly;
-extern bool TailOnly;
-extern TextPieces CopyText;
-
 // Head mode keeps the first line and tail mode the last, both without a line
 // end; whole mode keeps every line with CR LF after each. Head mode wins when
 // both flags are set. A failed read raises the input/output failure.
 void CaptureInput(InputReader& reader, bool headOnly, bool tailOnly, TextPieces& text);
-
-// The same over standard input, with the program's globals.
-void CaptureInput();
 
 }  // namespace nuvo

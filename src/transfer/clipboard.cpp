@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "nuvo/failure.h"
+#include "base/failure.h"
 
 namespace nuvo {
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "nuvo/failure.h"
+#include "base/failure.h"
 
 namespace nuvo {
 

@@ -1,8 +1,12 @@
 #include <windows.h>
 
-#include "transfer/capture.h"
+#include "transfer/capture_win32.h"
 
 namespace nuvo {
+
+bool HeadOnly = false;
+bool TailOnly = false;
+TextPieces CopyText;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "nuvo/failure.h"
+#include "base/failure.h"
 
 namespace nuvo {
 

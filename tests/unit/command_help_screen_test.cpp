@@ -6,7 +6,7 @@
 
 #include "command/help_screen.h"
 #include "command_output_recorder.h"
-#include "nuvo/failure.h"
+#include "base/failure.h"
 
 namespace nuvo {
 namespace {
@@ -107,7 +107,7 @@ TEST_F(HelpScreenTest, ProgramNameAndNameNotice) {
     for (const auto& c : cases) {
         device = {};
         ASSERT_EQ(Run(kShortSwitch, c.path), 0u);
-        EXPECT_EQ(ProgName, c.progName) << c.path;
+        EXPECT_EQ(ProgramBaseName(c.path, ShiftJisLeadBytes()), c.progName) << c.path;
         EXPECT_EQ(NameNotice(c.path, ShiftJisLeadBytes()), c.notice) << c.path;
         EXPECT_EQ(device.Bytes(), ScreenFor(shortScreen, c.progName, c.notice)) << c.path;
     }

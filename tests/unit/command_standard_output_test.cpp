@@ -5,7 +5,7 @@
 
 #include "command/standard_output.h"
 #include "command_output_recorder.h"
-#include "nuvo/failure.h"
+#include "base/failure.h"
 
 namespace nuvo {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "nuvo/failure.h"
+#include "base/failure.h"
 #include "transfer/capture.h"
 #include "transfer/input_reader.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "nuvo/failure.h"
+#include "base/failure.h"
 #include "recording_clipboard.h"
 #include "transfer/clipboard.h"
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "nuvo/failure.h"
+#include "base/failure.h"
 #include "transfer/clipboard_api.h"
 
 namespace nuvo::recording {

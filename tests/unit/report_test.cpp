@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "nuvo/ansi.h"
-#include "nuvo/messages.h"
-#include "nuvo/report.h"
+#include "base/ansi.h"
+#include "base/messages.h"
+#include "base/report.h"
 #include "shift_jis_texts.h"
 
 namespace nuvo {

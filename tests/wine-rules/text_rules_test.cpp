@@ -8,8 +8,8 @@
 
 #include "command/text_api.h"
 #include "command_cp932.h"
-#include "nuvo/ansi.h"
-#include "nuvo/ansi_win32.h"
+#include "base/ansi.h"
+#include "base/ansi_win32.h"
 
 namespace nuvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "nuvo/report.h"
+#include "base/report.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "nuvo/failure.h"
-#include "nuvo/resource_ids.h"
+#include "base/failure.h"
+#include "base/resource_ids.h"
 
 namespace nuvo {
 

@@ -1,4 +1,4 @@
-#include "nuvo/ansi_win32.h"
+#include "base/ansi_win32.h"
 
 #include <windows.h>
 

@@ -1,7 +1,7 @@
-// The system's answers to the byte rules of src/nuvo/ansi.h.
+// The system's answers to the byte rules of base/ansi.h.
 #pragma once
 
-#include "nuvo/ansi.h"
+#include "base/ansi.h"
 
 namespace nuvo {
 

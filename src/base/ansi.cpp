@@ -1,4 +1,4 @@
-#include "nuvo/ansi.h"
+#include "base/ansi.h"
 
 namespace nuvo {
 

@@ -1,6 +1,6 @@
-#include "nuvo/failure.h"
+#include "base/failure.h"
 
-#include "nuvo/messages.h"
+#include "base/messages.h"
 
 namespace nuvo {
 

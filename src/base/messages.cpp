@@ -1,4 +1,4 @@
-#include "nuvo/messages.h"
+#include "base/messages.h"
 
 namespace nuvo {
 

@@ -1,0 +1,20 @@
+// The running program's own command line: the raw line that GetCommandLineA
+// gives, and the path of its executable file as argument 0.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "command/command_line.h"
+#include "command/help_request.h"
+
+namespace nuvo {
+
+std::size_t ArgumentCount();
+std::string ArgumentAt(std::size_t index);
+
+HelpRequest GetHelpRequest();
+std::size_t FindSwitch(std::string_view letter);
+
+}  // namespace nuvo
