@@ -129,6 +129,27 @@ TEST(LineRules, LongLineComesOutWholeWithOrWithoutItsEnd) {
     }
 }
 
+// Whole mode writes straight into the text's current piece, where input
+// dense with line ends nearly doubles; the copy must still stop short of the
+// piece's end and go on in the next one.
+TEST(LineRules, LineEndDenseInputFillsPiecesToTheirEnds) {
+    for (const std::string line : {"a\n", "a\r\n"}) {
+        std::string input, whole;
+        for (int i = 0; i < 10000; ++i) {
+            input += line;
+            whole += "a\r\n";
+        }
+        // One read for all; and reads that end inside a line end.
+        for (const std::size_t bufferSize : {InputReader::kDefaultBufferSize, std::size_t{4099}}) {
+            ScriptedSource source({input});
+            InputReader reader(source.Function(), bufferSize);
+            TextPieces text;
+            CaptureInput(reader, false, false, text);
+            EXPECT_EQ(text.Joined(), whole) << testing::PrintToString(line) << " reads of " << bufferSize;
+        }
+    }
+}
+
 TEST(LineRules, HeadModeLeavesTheRestUnread) {
     ScriptedSource source({"a\n", "b\n", "c\n"});
     InputReader reader(source.Function());
@@ -179,6 +200,55 @@ TEST(LineRules, FailedReadRaisesTheInputOutputFailureWithItsNumber) {
         }
     }
 }
+
+// A read that fails after the given input, however the input is split. Every
+// mode reports it, except head mode when its line has ended before the
+// failed read, which it then never makes.
+struct FailedReadCase {
+    const char* name;
+    std::string input;
+    bool headEndsFirst;
+};
+
+void PrintTo(const FailedReadCase& c, std::ostream* os) { *os << c.name; }
+
+const FailedReadCase kFailedReads[] = {
+    {"first_read", "", false},
+    {"inside_first_line", "ab", false},
+    {"after_lone_cr", "a\r", false},
+    {"right_after_line_end", "a\n", true},
+    {"right_after_crlf", "a\r\n", true},
+    {"inside_second_line", "a\nb", true},
+};
+
+class FailedReads : public testing::TestWithParam<FailedReadCase> {};
+
+TEST_P(FailedReads, RaiseTheInputOutputFailureInEveryModeThatReachesThem) {
+    const FailedReadCase& c = GetParam();
+    for (const auto& pieces : AllSplits(c.input)) {
+        for (Mode mode : {Mode::Whole, Mode::Head, Mode::Tail}) {
+            SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode) << ", reads "
+                                            << testing::PrintToString(pieces));
+            ScriptedSource source(pieces, 6);
+            InputReader reader(source.Function(), 7);
+            TextPieces text;
+            const bool raises = mode != Mode::Head || !c.headEndsFirst;
+            try {
+                CaptureInput(reader, mode == Mode::Head, mode == Mode::Tail, text);
+                EXPECT_FALSE(raises) << "the failed read was not reported; text "
+                                     << testing::PrintToString(text.Joined());
+            } catch (const Failure& failure) {
+                EXPECT_TRUE(raises) << "head mode had its line before the failed read";
+                EXPECT_STREQ(failure.kind, "EInOutError");
+                EXPECT_EQ(failure.number, 6u);
+            }
+            EXPECT_EQ(IoResult, 0u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FailedReads, testing::ValuesIn(kFailedReads),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace nuvo
