@@ -72,11 +72,17 @@ TEST_F(HelpScreenTest, ShortAndDetailedScreensMatchTheirBytes) {
     const std::string detailed = Fixture("detailed.txt");
     ASSERT_EQ(Lines(shortScreen).size(), 12u);
     ASSERT_EQ(Lines(detailed).size(), 16u);
-    for (const HelpRequest request : {1, 2, 6, 7, 3, 8}) {
+    const struct {
+        HelpRequest request;
+        const std::string& screen;
+    } table[] = {
+        {1, shortScreen}, {2, shortScreen}, {6, shortScreen},
+        {7, shortScreen}, {3, detailed},    {8, detailed},
+    };
+    for (const auto& row : table) {
         device = {};
-        ASSERT_EQ(Run(request), 0u);
-        EXPECT_EQ(device.Bytes(), IsDetailed(request) ? detailed : shortScreen)
-            << "request " << request;
+        ASSERT_EQ(Run(row.request), 0u);
+        EXPECT_EQ(device.Bytes(), row.screen) << "request " << row.request;
     }
 }
 
