@@ -39,6 +39,9 @@ const ReportCase kReports[] = {
     {"message_with_full_stop", "Exception", "done.", 0, "done."},
     {"empty_message", "EInOutError", "", 0xFFFFFFFF, ""},
     {"ascii_message", "EAccessViolation", "bad read", 0x00401000, "bad read."},
+    // "I/O エラー (109)" as the failure path fills it in: it ends in ")".
+    {"io_error_by_number", "EInOutError", "I/O \x83G\x83\x89\x81[ (109)", 0x2A4C,
+     "I/O \x83G\x83\x89\x81[ (109)."},
 };
 
 class ReportLines : public testing::TestWithParam<ReportCase> {};
@@ -78,7 +81,6 @@ TEST(Report, OtherNumbersAreFilledIntoTheirMessage) {
         ReportText message;
         FillTemplate(message, sjis::kIoOther, {DecimalText(number).View()});
         EXPECT_EQ(message.View(), "I/O \x83G\x83\x89\x81[ (" + std::to_string(number) + ")");
-        EXPECT_EQ(Report("EInOutError", "nuvo.exe", 0, message.View()).substr(0, 11), "EInOutError");
     }
 }
 
