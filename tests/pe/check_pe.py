@@ -34,6 +34,26 @@ VERSION_1_1_0_0 = (0x00010001, 0x00000000)
 # Runtime DLLs of the toolchain: linked statically, they must never be needed.
 TOOLCHAIN_DLL_PREFIXES = ("libgcc", "libstdc++", "libwinpthread", "libssp", "libatomic")
 
+# The string table's fixed texts, by identifier, as the report shows them;
+# the resource script must not drift from them, nor the image from it.
+FIXED_STRINGS = {
+    "IDS_REPORT_TEMPLATE": "%s がモジュール %s の %p で発生しました。\r\n%s%s\r\n",
+    "IDS_OUT_OF_MEMORY": "メモリが足りません",
+    "IDS_CLIPBOARD_BUSY": "クリップボードを開くことができません",
+    "IDS_IO_FILE_NOT_FOUND": "ファイルが見つかりません",
+    "IDS_IO_INVALID_NAME": "ファイル名の指定が間違っています",
+    "IDS_IO_TOO_MANY_OPEN": "オープンしたファイルが多すぎます",
+    "IDS_IO_ACCESS_DENIED": "ファイルへのアクセスが拒否されました",
+    "IDS_IO_READ_PAST_END": "ファイルの末尾以降を読み込みました",
+    "IDS_IO_DISK_FULL": "ディスクがいっぱいです",
+    "IDS_IO_NOT_NUMERIC": "入力値が数値ではありません",
+    "IDS_IO_OTHER": "I/O エラー (%d)",
+    # Faults raised by the processor or the system.
+    "IDS_ACCESS_VIOLATION": "アクセス違反です",
+    "IDS_STACK_OVERFLOW": "スタックオーバーフローです",
+    "IDS_EXTERNAL_EXCEPTION": "外部例外 %08X",
+}
+
 
 class Faults:
     def __init__(self):
@@ -175,11 +195,15 @@ def unescape_rc(text):
     return "".join(out)
 
 
+def string_ids(ids_path):
+    """The string table's identifiers as the header defines them: name -> number."""
+    return {name: int(value) for name, value in
+            re.findall(r"^#define\s+(IDS_\w+)\s+(\d+)", ids_path.read_text("utf-8"), re.M)}
+
+
 def source_strings(rc_path, ids_path):
     """The string table as the resource script writes it: id -> text."""
-    ids = {}
-    for name, value in re.findall(r"^#define\s+(IDS_\w+)\s+(\d+)", ids_path.read_text("utf-8"), re.M):
-        ids[name] = int(value)
+    ids = string_ids(ids_path)
     rc = rc_path.read_text("utf-8")
     block = re.search(r"^STRINGTABLE\b.*?^BEGIN\s*$(.*?)^END\s*$", rc, re.M | re.S)
     strings = {}
@@ -220,6 +244,23 @@ def check_string_table(pe, rc_path, ids_path, faults):
             faults.add(f"string {number} is stored as {stored[number]!r}, want {text!r}")
 
 
+def check_fixed_strings(pe, ids_path, faults):
+    stored = image_strings(pe)
+    ids = string_ids(ids_path)
+    names = {number: name for name, number in ids.items()}
+    for name, text in FIXED_STRINGS.items():
+        if name not in ids:
+            faults.add(f"{name} is not defined in {ids_path}")
+        elif ids[name] not in stored:
+            faults.add(f"string {ids[name]} ({name}) is missing; its fixed text is {text!r}")
+        elif stored[ids[name]] != text:
+            faults.add(f"string {ids[name]} ({name}) is {stored[ids[name]]!r}, "
+                       f"its fixed text is {text!r}")
+    for number, text in sorted(stored.items()):
+        if names.get(number) not in FIXED_STRINGS:
+            faults.add(f"string {number} {text!r} is not one of the fixed texts")
+
+
 def main(argv):
     if len(argv) != 5:
         print("usage: check_pe.py NUVO_EXE NUVO_RC RESOURCE_IDS_H XP_API_DIR", file=sys.stderr)
@@ -231,6 +272,7 @@ def main(argv):
     check_imports(pe, read_export_lists(xp_api_dir), faults)
     check_version(pe, faults)
     check_string_table(pe, pathlib.Path(rc_path), pathlib.Path(ids_path), faults)
+    check_fixed_strings(pe, pathlib.Path(ids_path), faults)
     for line in faults.lines:
         print(f"{exe}: {line}")
     if faults.lines:

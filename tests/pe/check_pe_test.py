@@ -22,6 +22,8 @@ EXPECTED = [
     "version resource lacks InternalName",
     "version Translation names language 0x0409",
     "missing from the image's Japanese string table",
+    "string 101 (IDS_OUT_OF_MEMORY) is 'メモリが足りません.', its fixed text is 'メモリが足りません'",
+    "string 120 '余分な文字列' is not one of the fixed texts",
 ]
 
 
