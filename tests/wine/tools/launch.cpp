@@ -101,12 +101,12 @@ int Usage(const char* why) {
 }
 
 // Wine's msvcrt, while it starts, replaces a standard handle of unknown type
-// with a null one (Windows' msvcrt leaves it alone), so a child that links it
-// never sees such a handle as its standard output. The launcher therefore
-// starts the child with a valid handle there (NUL) and swaps the event in
-// once every DLL has started: the child is held at its entry point by a jump
-// to itself, its standard output in the process parameters is replaced, and
-// the entry point's bytes are put back.
+// with a null one, so a child that links it never sees such a handle as its
+// standard output. The launcher therefore starts the child with a valid
+// handle there (NUL) and swaps the event in once every DLL has started: the
+// child is held at its entry point by a jump to itself, its standard output
+// in the process parameters is replaced, and the entry point's bytes are put
+// back.
 class EntryHold {
 public:
     // Writes the jump over the entry point of the suspended child.
