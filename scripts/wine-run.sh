@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Runs a Windows program under the build tree's private Wine prefix, with the
-# Japanese locale that makes the ANSI and OEM code pages 932. When the test
+# Japanese locale that makes the ANSI and OEM code pages 932, or the locale
+# that NUVO_WINE_LANG names (C.UTF-8 makes them 1252 and 437). When the test
 # session (wine-session.sh) is up, the program joins its X display, so that
 # all programs of the prefix share one desktop and one clipboard.
 set -euo pipefail
 export WINEPREFIX="${NUVO_WINEPREFIX:?NUVO_WINEPREFIX names the test prefix}"
-export WINEDEBUG=-all LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+locale="${NUVO_WINE_LANG:-ja_JP.UTF-8}"
+export WINEDEBUG=-all LANG="$locale" LC_ALL="$locale"
 if [ -s "$WINEPREFIX.session/display" ]; then
     DISPLAY="$(cat "$WINEPREFIX.session/display")"
     export DISPLAY
