@@ -22,8 +22,8 @@ import tempfile
 import time
 import zlib
 
-import copy_run_test as bench
-from copy_run_test import CaseFailed, check
+import harness
+from harness import CaseFailed, check
 
 MIB = 1 << 20
 TOTAL = 1280 * MIB
@@ -84,7 +84,7 @@ def copy_capacity(nuvo, clipview):
     crc, length = 0, 0
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         started = time.monotonic()
-        process = subprocess.Popen([bench.WINE_RUN, nuvo], stdin=subprocess.PIPE,
+        process = subprocess.Popen([harness.WINE_RUN, nuvo], stdin=subprocess.PIPE,
                                    stdout=out, stderr=err)
         try:
             for k in range(BLOCKS):
@@ -112,7 +112,7 @@ def copy_capacity(nuvo, clipview):
     check(stderr == b"", "something on standard error", stderr[:200])
 
     started = time.monotonic()
-    digest = bench.clipview("digest").split()
+    digest = harness.clipview("digest").split()
     read_in = time.monotonic() - started
     expected = ["size", str(length + 1), "crc32", str(zlib.crc32(b"\0", crc))]
     check(digest == expected, "the clipboard holds other bytes",
@@ -126,9 +126,9 @@ def main():
     parser.add_argument("--nuvo", required=True)
     parser.add_argument("--clipview", required=True)
     options = parser.parse_args()
-    if not (bench.WINE_RUN and bench.PREFIX):
+    if not (harness.WINE_RUN and harness.PREFIX):
         parser.error("NUVO_WINE_RUN and NUVO_WINEPREFIX must be set (run it through CTest)")
-    bench.tools.clipview = options.clipview
+    harness.tools.clipview = options.clipview
     try:
         copy_capacity(options.nuvo, options.clipview)
     except CaseFailed as failure:
@@ -136,8 +136,8 @@ def main():
         return 1
     finally:
         # The server would otherwise keep 1.3 GB for the rest of the session.
-        subprocess.run([bench.WINE_RUN, options.clipview, "empty"], stdin=subprocess.DEVNULL,
-                       capture_output=True, timeout=bench.TIMEOUT)
+        subprocess.run([harness.WINE_RUN, options.clipview, "empty"], stdin=subprocess.DEVNULL,
+                       capture_output=True, timeout=harness.TIMEOUT)
     print("ok capacity")
     return 0
 
