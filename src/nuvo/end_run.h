@@ -5,8 +5,8 @@
 
 namespace nuvo {
 
-// Marks the run as a console run and readies the failure path: the program's
-// own top-level filter, and the texts that reporting exhausted memory needs.
+// Readies the failure path: the program's own top-level filter, and the texts
+// that reporting exhausted memory needs.
 void StartRun();
 
 // Hands over what standard output still holds (a failure there is ignored),

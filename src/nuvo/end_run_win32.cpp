@@ -19,8 +19,6 @@ namespace {
 // The code under which a failure of the program is offered to the system.
 constexpr DWORD kFailureCode = 0xE04E5556;
 
-// No application window is ever made; the report goes to standard error.
-[[maybe_unused]] bool IsConsoleRun = false;
 bool OfferingFailure = false;
 LPTOP_LEVEL_EXCEPTION_FILTER PreviousFilter = nullptr;
 
@@ -125,10 +123,20 @@ void WriteStandardError(std::string_view bytes) {
               &written, nullptr);
 }
 
+// The three lines, in the OEM code page; a missing or refusing standard error
+// loses them, which changes nothing else.
+void WriteReport(const Failure& failure) {
+    ReportText report;
+    FormatFailure(report, failure);
+    report.Terminate();
+    CharToOemA(report.Data(), report.Data());
+    WriteStandardError(report.View());
+    WriteStandardError("\r\n");
+}
+
 }  // namespace
 
 void StartRun() {
-    IsConsoleRun = true;
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     PreviousFilter = SetUnhandledExceptionFilter(TopLevelFilter);
     const HINSTANCE self = GetModuleHandleA(nullptr);
@@ -145,28 +153,26 @@ void EndRun(unsigned status) {
 }
 
 void FailurePath(Failure failure) {
-    for (;;) {
+    if (!OfferToSystem(failure)) {
+        Decline(failure);
+    }
+    // The text is never placed after a failure. Its pieces, up to all the
+    // address space the input took, go back before the report, so that the
+    // system calls that load, convert and write it find memory even when
+    // exhausted memory is the failure being reported.
+    CopyText.Discard();
+    // Lines of the help screen still buffered go out before the report. A
+    // refused write there is reported instead, and offered like any failure;
+    // the refused bytes are dropped, so nothing is left to hand over after it.
+    HandOverOutput();
+    if (IoResult != 0) {
+        failure = TakeIoResult(NUVO_HERE);
         if (!OfferToSystem(failure)) {
             Decline(failure);
         }
-        CopyText.Discard();
-        ReportText report;
-        FormatFailure(report, failure);
-        // Lines of the help screen still buffered go out before the report; a
-        // refused write there is reported instead of the first failure.
-        HandOverOutput();
-        if (IoResult != 0) {
-            const std::uint32_t number = IoResult;
-            IoResult = 0;
-            failure = {"EInOutError", IoMessage(number), number, NUVO_HERE};
-            continue;
-        }
-        report.Terminate();
-        CharToOemA(report.Data(), report.Data());
-        WriteStandardError(report.View());
-        WriteStandardError("\r\n");
-        EndRun(1);
     }
+    WriteReport(failure);
+    EndRun(1);
 }
 
 }  // namespace nuvo
