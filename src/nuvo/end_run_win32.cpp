@@ -145,7 +145,13 @@ void StartRun() {
 }
 
 void EndRun(unsigned status) {
+    // The end of the help screen, still buffered on a file or a pipe, goes out
+    // now. Refused, it fails a run that would have succeeded; after a failure,
+    // whose report is written already, the refusal changes nothing.
     HandOverOutput();
+    if (IoResult != 0 && status == 0) {
+        FailurePath(TakeIoResult(NUVO_HERE));
+    }
     IoResult = 0;
     FreeClipboard();
     SetUnhandledExceptionFilter(PreviousFilter);

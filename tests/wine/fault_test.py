@@ -187,6 +187,31 @@ def memory_exhausted_by_endless_input():
         endless.wait()
 
 
+# --- rows of the end of the run (help screen into a full file, stack overflow)
+
+def help_into_full_file():
+    """The detailed screen appended to a file that has room for all but its
+    last bytes: the buffer's full 128-byte hand-overs fit, the last one, at
+    the end of the run, meets the file-size limit."""
+    path = scratch_file("full.txt")
+    filler = b"f" * 512
+    with open(path, "wb") as f:
+        f.write(filler)
+    try:
+        # ulimit -f counts KiB: 1024 bytes in all, 512 of them for the screen,
+        # which is 562 bytes. Wine's write then fails with EFBIG, rather than
+        # the process being ended by SIGXFSZ, which the trap ignores.
+        result = shell('trap "" XFSZ; ulimit -f 1; exec "$0" "$1" /?? >>"$2"', path)
+        with open(path, "rb") as f:
+            written = f.read()
+    finally:
+        os.remove(path)
+    check(len(written) == 1024 and written.startswith(filler),
+          f"the file holds {len(written)} bytes, expected the filler and 512 bytes of the screen",
+          written[:80])
+    return result
+
+
 @dataclass
 class Fault:
     provoke: Callable[[], subprocess.CompletedProcess]
@@ -212,6 +237,8 @@ FAULTS = {
     "failure_with_stderr_null_handle": Fault(failure_with_stderr_null_handle, None),
     "memory_exhausted_by_endless_input":
         Fault(memory_exhausted_by_endless_input, "EOutOfMemory", OUT_OF_MEMORY),
+    # Wine turns EFBIG into 31 (ERROR_GEN_FAILURE); a full disk on Windows gives 112.
+    "help_into_full_file": Fault(help_into_full_file, "EInOutError", io_error(31)),
 }
 
 
