@@ -12,7 +12,7 @@ clipboard content untouched, and no debugger started on the way.
     fault_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH --probe PROBE ROW
 
 PROBE is tools/fault_probe.cpp built as nuvo.exe: nuvo's start-up and failure
-path, then a processor fault.
+path, then a processor fault (with the argument "stack", a stack overflow).
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
@@ -212,6 +212,12 @@ def help_into_full_file():
     return result
 
 
+def stack_overflow():
+    # The probe recurses without end; Wine raises the overflow with about 2 KiB
+    # of stack left, too little for the report unless the path gets its own.
+    return bench.wine(probe.path, "stack", stdin=b"")
+
+
 @dataclass
 class Fault:
     provoke: Callable[[], subprocess.CompletedProcess]
@@ -239,6 +245,7 @@ FAULTS = {
         Fault(memory_exhausted_by_endless_input, "EOutOfMemory", OUT_OF_MEMORY),
     # Wine turns EFBIG into 31 (ERROR_GEN_FAILURE); a full disk on Windows gives 112.
     "help_into_full_file": Fault(help_into_full_file, "EInOutError", io_error(31)),
+    "stack_overflow": Fault(stack_overflow, "EStackOverflow", "スタックオーバーフローです"),
 }
 
 
