@@ -15,8 +15,9 @@ program's own leaves the session's debugger record.
                   --recorder RECORDER ROW
 
 PROBE is tools/fault_probe.cpp built as nuvo.exe: nuvo's start-up and failure
-path, then a processor fault. RECORDER is tools/debugger_recorder.cpp, the
-prefix's debugger in the test session.
+path, then a processor fault (with the argument "stack", a stack overflow).
+RECORDER is tools/debugger_recorder.cpp, the prefix's debugger in the test
+session.
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
@@ -134,6 +135,37 @@ def memory_exhausted_by_endless_input():
         endless.wait()
 
 
+# --- rows of the end of the run (help screen into a full file, stack overflow)
+
+def help_into_full_file():
+    """The detailed screen appended to a file that has room for all but its
+    last bytes: the buffer's full 128-byte hand-overs fit, the last one, at
+    the end of the run, meets the file-size limit."""
+    path = scratch_path("fault_full.txt")
+    filler = b"f" * 512
+    with open(path, "wb") as f:
+        f.write(filler)
+    try:
+        # ulimit -f counts KiB: 1024 bytes in all, 512 of them for the screen,
+        # which is 562 bytes. Wine's write then fails with EFBIG, rather than
+        # the process being ended by SIGXFSZ, which the trap ignores.
+        result = shell('trap "" XFSZ; ulimit -f 1; exec "$0" "$1" /?? >>"$2"', path)
+        with open(path, "rb") as f:
+            written = f.read()
+    finally:
+        os.remove(path)
+    check(len(written) == 1024 and written.startswith(filler),
+          f"the file holds {len(written)} bytes, expected the filler and 512 bytes of the screen",
+          written[:80])
+    return result
+
+
+def stack_overflow():
+    # The probe recurses without end; Wine raises the overflow with about 2 KiB
+    # of stack left, too little for the report unless the path gets its own.
+    return wine(tools.probe, "stack", stdin=b"")
+
+
 @dataclass
 class Fault:
     provoke: Callable[[], subprocess.CompletedProcess]
@@ -163,6 +195,9 @@ FAULTS = {
     "failure_with_stderr_null_handle": Fault(failure_with_stderr_null_handle, None),
     "memory_exhausted_by_endless_input":
         Fault(memory_exhausted_by_endless_input, "EOutOfMemory", OUT_OF_MEMORY),
+    # Wine turns EFBIG into 31 (ERROR_GEN_FAILURE); a full disk on Windows gives 112.
+    "help_into_full_file": Fault(help_into_full_file, "EInOutError", io_error(31)),
+    "stack_overflow": Fault(stack_overflow, "EStackOverflow", "スタックオーバーフローです"),
 }
 
 
