@@ -19,8 +19,13 @@ sample=$'nuvo のデモ: 標準入力をクリップボードにコピーしま�
 echo
 echo "== the sample (UTF-8 here, Shift_JIS for nuvo.exe):"
 printf '%s' "$sample"
+# Under set -e a failing nuvo.exe would end the script here, before its
+# status is shown.
+set +e
 printf '%s' "$sample" | iconv -f UTF-8 -t CP932 | scripts/wine-run.sh "$build/nuvo.exe"
-echo "== nuvo.exe exit status: $?"
+statuses=("${PIPESTATUS[@]}")
+set -e
+echo "== nuvo.exe exit status: ${statuses[2]}"
 
 echo "== the CF_TEXT item, as a Windows program reads it (bytes as hex, then as text):"
 scripts/wine-run.sh "$build/tests/wine/clipview.exe" text | tee "$build/demo-clipboard.txt"
@@ -30,6 +35,5 @@ for line in open(sys.argv[1]):
         sys.stdout.write(bytes.fromhex(line[4:].strip()).rstrip(b"\0").decode("cp932"))' "$build/demo-clipboard.txt"
 
 echo "== the same text, as an X11 program reads it (xclip):"
-sleep 1
 DISPLAY="$(cat "$NUVO_WINEPREFIX.session/display")" xclip -o -selection clipboard -t UTF8_STRING
 echo

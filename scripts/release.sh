@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds the release zip of nuvo: nuvo.exe, nuvo11.txt and LICENSE.
+# Builds the release of nuvo in OUTPUT_DIR: nuvo11.zip (nuvo.exe, nuvo11.txt
+# and LICENSE.txt), a copy of nuvo.exe, and SHA256SUMS, the sha256sum lines of
+# the zip and of nuvo.exe, as release pages carry them.
 #
 #   scripts/release.sh [OUTPUT_DIR]       (default: build/release)
 #
@@ -43,14 +45,16 @@ import zipfile
 
 zip_path, exe, manual, license_path = sys.argv[1:]
 stamp = time.gmtime(int(os.environ["SOURCE_DATE_EPOCH"]))[:6]
-# The license is read on Windows too: Notepad of XP wants CR LF.
+# The license is read on Windows: Notepad of XP wants CR LF, and Explorer
+# picks the program for a double click by the extension (a bare LICENSE would
+# ask which program to open it with).
 with open(license_path, "rb") as f:
     license_text = f.read().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
 with open(exe, "rb") as f:
     exe_bytes = f.read()
 with open(manual, "rb") as f:
     manual_bytes = f.read()
-entries = [("nuvo.exe", exe_bytes), ("nuvo11.txt", manual_bytes), ("LICENSE", license_text)]
+entries = [("nuvo.exe", exe_bytes), ("nuvo11.txt", manual_bytes), ("LICENSE.txt", license_text)]
 
 temporary = zip_path + ".part"
 with zipfile.ZipFile(temporary, "w") as archive:
@@ -63,5 +67,8 @@ with zipfile.ZipFile(temporary, "w") as archive:
 os.replace(temporary, zip_path)
 EOF
 
+# Names without directories, so that sha256sum -c works beside the files.
+(cd "$out" && sha256sum nuvo11.zip nuvo.exe >SHA256SUMS.part && mv SHA256SUMS.part SHA256SUMS)
+
 echo "release: $zip"
-(cd "$out" && sha256sum nuvo11.zip nuvo.exe)
+cat "$out/SHA256SUMS"

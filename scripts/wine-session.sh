@@ -7,8 +7,14 @@
 # start makes the prefix if it is missing (Japanese locale, graphics driver
 # x11 with null as fallback), then starts one Xvfb on a free display, one
 # persistent wineserver and one keepalive.exe, whose message loop keeps the
-# clipboard alive between the tests' program runs. The session's state lives
-# in <prefix>.session/: the display (file "display", which wine-run.sh reads),
+# clipboard alive between the tests' program runs. The other test tools are
+# taken from keepalive.exe's folder: debugger_recorder.exe becomes the
+# prefix's debugger (AeDebug, started without asking), which leaves one file
+# in <prefix>.session/debuggers for every program whose fault no filter of its
+# own handled; clipview.exe touches the clipboard until an X11 client sees
+# Wine's desktop process own it, so that start returns only once the desktop
+# answers X11 clipboard requests. The session's state lives in
+# <prefix>.session/: the display (file "display", which wine-run.sh reads),
 # the ids of the processes and their logs. A watchdog ends the session after
 # NUVO_WINE_SESSION_MAX_SECONDS (default 5400, the longest a CI run may
 # take), should stop never come.
@@ -35,6 +41,29 @@ wait_for() {
         sleep 0.1
     done
     "$@"
+}
+
+# Tries the command after it until it succeeds or $1 seconds have passed.
+wait_seconds() {
+    local limit=$((SECONDS + $1)); shift
+    until "$@"; do
+        ((SECONDS < limit)) || return 1
+        sleep 0.1
+    done
+}
+
+# A Windows path for a Unix one: Wine shows the Unix root as drive Z:.
+windows_path() {
+    local path
+    path="$(realpath -m "$1")"
+    printf 'Z:%s' "${path//\//\\}"
+}
+
+# Changes the Windows clipboard, then asks X11 who owns the clipboard
+# selection: Wine's desktop process takes it on a change once it listens.
+desktop_answers() {
+    "$here/wine-run.sh" "$1" empty </dev/null >/dev/null 2>&1 || return 1
+    timeout 10 xclip -o -selection clipboard -t TARGETS </dev/null >/dev/null 2>&1
 }
 
 end_process() {
@@ -78,6 +107,12 @@ fail() {
 
 start() {
     local keepalive="${1:?usage: wine-session.sh start <keepalive.exe>}"
+    local tools clipview recorder
+    tools="$(dirname "$(realpath "$keepalive")")"
+    clipview="$tools/clipview.exe"
+    recorder="$tools/debugger_recorder.exe"
+    [ -f "$clipview" ] && [ -f "$recorder" ] ||
+        { echo "wine-session: clipview.exe and debugger_recorder.exe must be beside $keepalive" >&2; exit 1; }
     stop  # whatever an interrupted run left behind
     mkdir -p "$session" "$prefix"
 
@@ -100,6 +135,16 @@ start() {
     # Windows must be possible without a display too (x11 when DISPLAY is set).
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d x11,null /f \
         </dev/null >>"$session/wine.log" 2>&1 || fail "could not set the graphics driver"
+    # A fault that reaches no filter starts the recorder, not winedbg: no
+    # dialog, and a record that outlives the faulting process. The system
+    # fills in the process id and the event handle (%ld %ld).
+    mkdir -p "$session/debuggers"
+    local aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+    wine reg add "$aedebug" /v Debugger /t REG_SZ /f \
+        /d "\"$(windows_path "$recorder")\" \"$(windows_path "$session/debuggers")\" %ld %ld" \
+        </dev/null >>"$session/wine.log" 2>&1 || fail "could not set the debugger"
+    wine reg add "$aedebug" /v Auto /t REG_SZ /d 1 /f \
+        </dev/null >>"$session/wine.log" 2>&1 || fail "could not set the debugger"
 
     setsid "$here/wine-run.sh" "$keepalive" "--max-seconds=$max_seconds" \
         </dev/null >"$session/keepalive.log" 2>&1 &
@@ -110,9 +155,10 @@ start() {
         </dev/null >"$session/watchdog.log" 2>&1 &
     echo $! >"$session/watchdog.pid"
 
-    # Wine's desktop process answers X11 clipboard requests; give it a moment
-    # after its first start.
-    sleep 1
+    # Wine's desktop process answers X11 clipboard requests once its clipboard
+    # thread is up, some time after the first window of the session.
+    wait_seconds 60 desktop_answers "$clipview" ||
+        fail "no X11 client sees Wine's desktop own the clipboard"
     echo "$DISPLAY" >"$session/display"
     echo "wine session up: DISPLAY=$DISPLAY, prefix $prefix"
 }

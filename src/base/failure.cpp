@@ -6,8 +6,12 @@ namespace nuvo {
 
 std::uint32_t IoResult = 0;
 
+Failure InOutFailure(std::uint32_t number, const void* place) {
+    return {"EInOutError", IoMessage(number), number, place};
+}
+
 void RaiseInOutError(std::uint32_t number, const void* place) {
-    throw Failure{"EInOutError", IoMessage(number), number, place};
+    throw InOutFailure(number, place);
 }
 
 void RaiseOutOfMemory(const void* place) {
@@ -18,10 +22,12 @@ void RaiseClipboardBusy(const void* place) {
     throw Failure{"Exception", kClipboardBusyMessage, 0, place};
 }
 
-void RaiseIoResult() {
+Failure TakeIoResult(const void* place) {
     const std::uint32_t number = IoResult;
     IoResult = 0;
-    RaiseInOutError(number, NUVO_HERE);
+    return InOutFailure(number, place);
 }
+
+void RaiseIoResult() { throw TakeIoResult(NUVO_HERE); }
 
 }  // namespace nuvo

@@ -18,6 +18,9 @@ struct Failure {
     const void* place;       // code address where the failure was raised
 };
 
+// The input/output failure with error number number, raised at place.
+Failure InOutFailure(std::uint32_t number, const void* place);
+
 // Failures are thrown as Failure; these raise the program's own kinds.
 [[noreturn]] void RaiseInOutError(std::uint32_t number, const void* place);
 [[noreturn]] void RaiseOutOfMemory(const void* place);
@@ -29,6 +32,10 @@ struct Failure {
 
 // Records a failed console read or write; 0 means none is pending.
 extern std::uint32_t IoResult;
+
+// Clears the recorded I/O result and gives the input/output failure for it,
+// raised at place.
+Failure TakeIoResult(const void* place);
 
 // Raises the input/output failure for the recorded I/O result and clears it;
 // the failure's place is the point right after the call, that is the check.

@@ -5,12 +5,14 @@
 
 namespace nuvo {
 
-// Marks the run as a console run and readies the failure path: the program's
-// own top-level filter, and the texts that reporting exhausted memory needs.
+// Readies the failure path: the program's own top-level filter, and the texts
+// that reporting exhausted memory needs.
 void StartRun();
 
-// Hands over what standard output still holds (a failure there is ignored),
-// frees the platform objects and ends the process with status. Never returns.
+// Hands over what standard output still holds, frees the platform objects and
+// ends the process with status. A refused hand-over turns status 0 into the
+// failure path (the input/output failure, status 1); with any other status it
+// is ignored. Never returns.
 [[noreturn]] void EndRun(unsigned status);
 
 // Writes the three-line report of failure on standard error and ends the run

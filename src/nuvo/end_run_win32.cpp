@@ -19,8 +19,6 @@ namespace {
 // The code under which a failure of the program is offered to the system.
 constexpr DWORD kFailureCode = 0xE04E5556;
 
-// No application window is ever made; the report goes to standard error.
-[[maybe_unused]] bool IsConsoleRun = false;
 bool OfferingFailure = false;
 LPTOP_LEVEL_EXCEPTION_FILTER PreviousFilter = nullptr;
 
@@ -57,6 +55,16 @@ Failure FaultFailure(const EXCEPTION_RECORD& record) {
     }
 }
 
+// The stack of the thread that runs the failure path for a fault: room for
+// the report's buffers and the system calls that load and write it.
+constexpr SIZE_T kFailureStackSize = 256 * 1024;
+
+// The fault being reported, set once.
+bool FaultTaken = false;
+Failure TakenFault;
+
+DWORD WINAPI FailurePathThread(void*) { FailurePath(TakenFault); }
+
 // Answers for the program: a failure it offers itself is handled, and so is a
 // fault that nothing caught, which takes the failure path from here. Without
 // this filter the system's own would start a debugger or an error dialog.
@@ -64,7 +72,23 @@ LONG WINAPI TopLevelFilter(EXCEPTION_POINTERS* pointers) {
     if (OfferingFailure) {
         return EXCEPTION_EXECUTE_HANDLER;
     }
-    FailurePath(FaultFailure(*pointers->ExceptionRecord));
+    // A fault in the failure path itself: nothing is left that could report it.
+    if (FaultTaken) {
+        TerminateProcess(GetCurrentProcess(), 1);
+    }
+    FaultTaken = true;
+    TakenFault = FaultFailure(*pointers->ExceptionRecord);
+    // The faulting thread's stack may be all but used up: after a stack
+    // overflow Wine calls this filter with about 2 KiB left, of which making
+    // the thread and waiting for it take about 0.5 KiB, and the path itself
+    // several. So the path runs on a thread with a stack of its own, which
+    // ends the process, while this one waits.
+    if (const HANDLE thread = CreateThread(nullptr, kFailureStackSize, FailurePathThread, nullptr,
+                                           STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)) {
+        WaitForSingleObject(thread, INFINITE);
+    }
+    // Only when no thread could be made: the path runs on what stack is left.
+    FailurePath(TakenFault);
 }
 
 // Whether the system lets the program report the failure; it declines when
@@ -125,10 +149,20 @@ void WriteStandardError(std::string_view bytes) {
               &written, nullptr);
 }
 
+// The three lines, in the OEM code page; a missing or refusing standard error
+// loses them, which changes nothing else.
+void WriteReport(const Failure& failure) {
+    ReportText report;
+    FormatFailure(report, failure);
+    report.Terminate();
+    CharToOemA(report.Data(), report.Data());
+    WriteStandardError(report.View());
+    WriteStandardError("\r\n");
+}
+
 }  // namespace
 
 void StartRun() {
-    IsConsoleRun = true;
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     PreviousFilter = SetUnhandledExceptionFilter(TopLevelFilter);
     const HINSTANCE self = GetModuleHandleA(nullptr);
@@ -137,7 +171,13 @@ void StartRun() {
 }
 
 void EndRun(unsigned status) {
+    // The end of the help screen, still buffered on a file or a pipe, goes out
+    // now. Refused, it fails a run that would have succeeded; after a failure,
+    // whose report is written already, the refusal changes nothing.
     HandOverOutput();
+    if (IoResult != 0 && status == 0) {
+        FailurePath(TakeIoResult(NUVO_HERE));
+    }
     IoResult = 0;
     FreeClipboard();
     SetUnhandledExceptionFilter(PreviousFilter);
@@ -145,28 +185,26 @@ void EndRun(unsigned status) {
 }
 
 void FailurePath(Failure failure) {
-    for (;;) {
+    if (!OfferToSystem(failure)) {
+        Decline(failure);
+    }
+    // The text is never placed after a failure. Its pieces, up to all the
+    // address space the input took, go back before the report, so that the
+    // system calls that load, convert and write it find memory even when
+    // exhausted memory is the failure being reported.
+    CopyText.Discard();
+    // Lines of the help screen still buffered go out before the report. A
+    // refused write there is reported instead, and offered like any failure;
+    // the refused bytes are dropped, so nothing is left to hand over after it.
+    HandOverOutput();
+    if (IoResult != 0) {
+        failure = TakeIoResult(NUVO_HERE);
         if (!OfferToSystem(failure)) {
             Decline(failure);
         }
-        CopyText.Discard();
-        ReportText report;
-        FormatFailure(report, failure);
-        // Lines of the help screen still buffered go out before the report; a
-        // refused write there is reported instead of the first failure.
-        HandOverOutput();
-        if (IoResult != 0) {
-            const std::uint32_t number = IoResult;
-            IoResult = 0;
-            failure = {"EInOutError", IoMessage(number), number, NUVO_HERE};
-            continue;
-        }
-        report.Terminate();
-        CharToOemA(report.Data(), report.Data());
-        WriteStandardError(report.View());
-        WriteStandardError("\r\n");
-        EndRun(1);
     }
+    WriteReport(failure);
+    EndRun(1);
 }
 
 }  // namespace nuvo

@@ -104,7 +104,12 @@ void TClipboard::SetText(TextPieces& text) {
         sys::EmptyClipboard();
         emptied_ = true;
     }
-    sys::SetClipboardData(sys::kTextFormat, block.Get());
+    // Wine refuses blocks of about 1.35 GiB although they could be
+    // allocated. The block is then still ours to free, and the clipboard,
+    // emptied above, stays empty: the run must not end as a success.
+    if (!sys::SetClipboardData(sys::kTextFormat, block.Get())) {
+        RaiseOutOfMemory(NUVO_HERE);
+    }
     block.Release();
 }
 

@@ -21,7 +21,9 @@ public:
 
     // Replaces everything on the clipboard with one CF_TEXT item: the bytes of
     // text and a zero byte. The pieces of text are given back as they are
-    // copied into the clipboard's block, so text is empty afterwards.
+    // copied into the clipboard's block, so text is empty afterwards. Raises
+    // exhausted memory when the block cannot be had, or when the system
+    // refuses to take it; after such a refusal the clipboard is empty.
     void SetText(TextPieces& text);
 
 private:

@@ -19,7 +19,8 @@ void DestroyOwnerWindow(Handle window);
 bool OpenClipboard(Handle owner);
 void CloseClipboard();
 void EmptyClipboard();
-void SetClipboardData(unsigned format, Handle block);
+// Whether the system took the block; a block it refused is still the caller's.
+bool SetClipboardData(unsigned format, Handle block);
 
 // GMEM_MOVEABLE | GMEM_DDESHARE, as clipboard data must be.
 Handle GlobalAlloc(std::size_t size);

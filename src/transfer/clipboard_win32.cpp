@@ -33,7 +33,9 @@ void DestroyOwnerWindow(Handle window) { ::DestroyWindow(static_cast<HWND>(windo
 bool OpenClipboard(Handle owner) { return ::OpenClipboard(static_cast<HWND>(owner)) != 0; }
 void CloseClipboard() { ::CloseClipboard(); }
 void EmptyClipboard() { ::EmptyClipboard(); }
-void SetClipboardData(unsigned format, Handle block) { ::SetClipboardData(format, block); }
+bool SetClipboardData(unsigned format, Handle block) {
+    return ::SetClipboardData(format, block) != nullptr;
+}
 
 Handle GlobalAlloc(std::size_t size) { return ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size); }
 void* GlobalLock(Handle block) { return ::GlobalLock(block); }

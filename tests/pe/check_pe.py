@@ -14,6 +14,9 @@ import sys
 
 import pefile
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+from rc_text import unescape_rc  # noqa: E402
+
 LANG_JAPANESE = 0x0411
 UNICODE_CODEPAGE = 1200
 
@@ -175,24 +178,6 @@ def check_version(pe, faults):
         faults.add(f"version Translation names language {translations[0]}, not 0x0411")
     if not translations:
         faults.add("version resource has no Translation entry")
-
-
-def unescape_rc(text):
-    out = []
-    i = 0
-    simple = {"r": "\r", "n": "\n", "t": "\t", "\\": "\\", '"': '"', "0": "\0"}
-    while i < len(text):
-        c = text[i]
-        if c == "\\" and i + 1 < len(text) and text[i + 1] in simple:
-            out.append(simple[text[i + 1]])
-            i += 2
-        elif c == '"' and text[i + 1:i + 2] == '"':
-            out.append('"')
-            i += 2
-        else:
-            out.append(c)
-            i += 1
-    return "".join(out)
 
 
 def string_ids(ids_path):

@@ -16,6 +16,9 @@ import pathlib
 import re
 import sys
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+from rc_text import unescape_rc  # noqa: E402
+
 PLACEHOLDER_VALUES = {
     "%d": r"-?\d+",
     "%s": r".+?",
@@ -55,11 +58,6 @@ def quoted_messages(text):
         quotes += re.findall(r'"([^"]*)"', line)
         found.extend((number, quote) for quote in quotes if any(ord(c) > 0x7F for c in quote))
     return found
-
-
-def unescape_rc(body):
-    simple = {"r": "\r", "n": "\n", "t": "\t", "\\": "\\", '"': '"', "0": "\0"}
-    return re.sub(r'\\(.)|""', lambda m: simple.get(m.group(1), m.group(0)) if m.group(1) else '"', body)
 
 
 def resource_texts(rc_path):

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Two release builds of the same sources in different directories must give
-# byte-identical nuvo.exe and nuvo11.zip. The second copy has other path
+# byte-identical nuvo.exe, nuvo11.zip and SHA256SUMS. The second copy has other path
 # lengths, other file dates and another umask, so none of these may leak.
 #
 #   check_reproducible.sh SOURCE_DIR
@@ -38,7 +38,7 @@ echo "== build 2 in $b"
     { cat "$work/build2.log"; exit 1; }
 
 status=0
-for f in nuvo.exe nuvo11.zip; do
+for f in nuvo.exe nuvo11.zip SHA256SUMS; do
     if cmp -s "$a/out/$f" "$b/out/$f"; then
         echo "same: $f $(sha256sum <"$a/out/$f" | cut -c1-16)"
     else
@@ -62,9 +62,24 @@ sys.exit(stamp != 0 and f"nuvo.exe has the link timestamp {stamp:#x}")' "$a/out/
     status=1
 fi
 
+# The sums must name the files beside them, as a downloader checks them.
+if ! (cd "$a/out" && sha256sum --quiet -c SHA256SUMS); then
+    echo "SHA256SUMS does not match the files beside it"
+    status=1
+fi
+
+# What a Windows user unpacks: the license opens with a double click and
+# reads in Notepad (an extension, CR LF only).
 python_list='import sys, zipfile
-for i in zipfile.ZipFile(sys.argv[1]).infolist():
-    print(i.filename, i.date_time, hex(i.external_attr))'
+archive = zipfile.ZipFile(sys.argv[1])
+for i in archive.infolist():
+    print(i.filename, i.date_time, hex(i.external_attr))
+names = archive.namelist()
+if names != ["nuvo.exe", "nuvo11.txt", "LICENSE.txt"]:
+    sys.exit(f"the zip holds {names}")
+license_text = archive.read("LICENSE.txt")
+if license_text.count(b"\n") != license_text.count(b"\r\n"):
+    sys.exit("LICENSE.txt has line ends other than CR LF")'
 echo "zip entries:"
-/usr/bin/python3 -c "$python_list" "$a/out/nuvo11.zip"
+/usr/bin/python3 -c "$python_list" "$a/out/nuvo11.zip" || status=1
 exit $status

@@ -69,6 +69,9 @@ const RefusalCase kRefusals[] = {
     {"failure_before_hand_over", {.emptyRaises = true}, "EInOutError",
      {"CreateOwnerWindow", "OpenClipboard", "GlobalAlloc 4", "GlobalLock", "EmptyClipboard",
       "GlobalUnlock", "GlobalFree", "CloseClipboard", "DestroyOwnerWindow"}},
+    {"hand_over_refused", {.setDataFails = true}, "EOutOfMemory",
+     {"CreateOwnerWindow", "OpenClipboard", "GlobalAlloc 4", "GlobalLock", "EmptyClipboard",
+      "SetClipboardData 1", "GlobalUnlock", "GlobalFree", "CloseClipboard", "DestroyOwnerWindow"}},
 };
 
 class PlacementRefused : public testing::TestWithParam<RefusalCase> {};

@@ -57,12 +57,16 @@ void EmptyClipboard() {
     }
 }
 
-void SetClipboardData(unsigned format, Handle block) {
+bool SetClipboardData(unsigned format, Handle block) {
     TheLog.calls.push_back("SetClipboardData " + std::to_string(format));
+    if (TheScript.setDataFails) {
+        return false;
+    }
     if (block == Block.get()) {
         TheLog.blockBytes = *Block;
         --TheLog.liveBlocks;
     }
+    return true;
 }
 
 Handle GlobalAlloc(std::size_t size) {

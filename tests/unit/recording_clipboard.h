@@ -13,6 +13,7 @@ struct Script {
     bool allocFails = false;
     bool lockFails = false;
     bool emptyRaises = false;  // EmptyClipboard throws a failure, as a fault would
+    bool setDataFails = false;  // SetClipboardData does not take the block
 };
 
 struct Log {

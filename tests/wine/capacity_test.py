@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
 """Whole mode copies 1.25 GiB completely: the real nuvo.exe under Wine.
 
+The case hand_over_refused: a text that Wine refuses to take although its
+block could be allocated ends the run with the out-of-memory report and
+status 1, and leaves the clipboard empty.
+
 nuvo.exe is large-address-aware, so a whole-mode copy of 1280 MiB must fit
 beside its own block for the clipboard. The input is generated here and piped
 straight into nuvo.exe (nothing on disk): 80-byte lines of varied bytes with
@@ -10,7 +14,7 @@ text. While generating, the CRC-32 of the expected clipboard text (every line
 ending in CR LF, lone CRs gone, then the zero byte) is computed, and
 clipview.exe digest must report exactly that size and CRC.
 
-    capacity_test.py --nuvo NUVO --clipview CLIPVIEW
+    capacity_test.py --nuvo NUVO --clipview CLIPVIEW [whole_mode|hand_over_refused]
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
@@ -22,8 +26,8 @@ import tempfile
 import time
 import zlib
 
-import copy_run_test as bench
-from copy_run_test import CaseFailed, check
+import harness
+from harness import CaseFailed, check
 
 MIB = 1 << 20
 TOTAL = 1280 * MIB
@@ -84,7 +88,7 @@ def copy_capacity(nuvo, clipview):
     crc, length = 0, 0
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         started = time.monotonic()
-        process = subprocess.Popen([bench.WINE_RUN, nuvo], stdin=subprocess.PIPE,
+        process = subprocess.Popen([harness.WINE_RUN, nuvo], stdin=subprocess.PIPE,
                                    stdout=out, stderr=err)
         try:
             for k in range(BLOCKS):
@@ -112,7 +116,7 @@ def copy_capacity(nuvo, clipview):
     check(stderr == b"", "something on standard error", stderr[:200])
 
     started = time.monotonic()
-    digest = bench.clipview("digest").split()
+    digest = harness.clipview("digest").split()
     read_in = time.monotonic() - started
     expected = ["size", str(length + 1), "crc32", str(zlib.crc32(b"\0", crc))]
     check(digest == expected, "the clipboard holds other bytes",
@@ -121,24 +125,67 @@ def copy_capacity(nuvo, clipview):
           f"clipview digest {read_in:.1f} s")
 
 
+# Wine's server refuses to take a CF_TEXT block of 1383 to 1396 MiB from
+# nuvo.exe, although GlobalAlloc grants it; from 1397 MiB GlobalAlloc fails,
+# up to 1382 MiB the text is placed. The input lines end in CR LF, so the
+# text is as long as the input.
+REFUSED_TOTAL = 1390 * MIB
+
+
+def hand_over_refused(nuvo, clipview):
+    harness.fill_clipboard()
+    chunk = (b"r" * (LINE - 2) + b"\r\n") * (MIB // 16)  # 5 MiB of whole lines
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        process = subprocess.Popen([harness.WINE_RUN, nuvo], stdin=subprocess.PIPE,
+                                   stdout=out, stderr=err)
+        try:
+            left = REFUSED_TOTAL
+            while left:
+                piece = memoryview(chunk)[:left]
+                process.stdin.write(piece)
+                left -= len(piece)
+            process.stdin.close()
+            status = process.wait(timeout=NUVO_TIMEOUT)
+        except BrokenPipeError:
+            status = process.wait(timeout=NUVO_TIMEOUT)
+            raise CaseFailed(f"nuvo.exe stopped reading, exit status {status}") from None
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            raise CaseFailed(f"nuvo.exe did not end within {NUVO_TIMEOUT} s") from None
+        out.seek(0), err.seek(0)
+        stdout, stderr = out.read(), err.read()
+    check(status == 1, f"exit status {status}, expected 1", stderr.decode("cp932", errors="replace"))
+    check(stdout == b"", "something on standard output", stdout[:200])
+    harness.check_report(stderr, "EOutOfMemory", "メモリが足りません.")
+    # Emptied right before the hand-over: the block was allocated, then refused.
+    formats = harness.clipboard_formats()
+    check(formats == [], "the clipboard is not empty", formats)
+    print(f"{REFUSED_TOTAL // MIB} MiB refused")
+
+
+CASES = {"whole_mode": copy_capacity, "hand_over_refused": hand_over_refused}
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--nuvo", required=True)
     parser.add_argument("--clipview", required=True)
+    parser.add_argument("case", nargs="?", choices=sorted(CASES), default="whole_mode")
     options = parser.parse_args()
-    if not (bench.WINE_RUN and bench.PREFIX):
+    if not (harness.WINE_RUN and harness.PREFIX):
         parser.error("NUVO_WINE_RUN and NUVO_WINEPREFIX must be set (run it through CTest)")
-    bench.tools.clipview = options.clipview
+    harness.tools.clipview = options.clipview
     try:
-        copy_capacity(options.nuvo, options.clipview)
+        CASES[options.case](options.nuvo, options.clipview)
     except CaseFailed as failure:
-        print(f"FAIL capacity: {failure}", file=sys.stderr)
+        print(f"FAIL {options.case}: {failure}", file=sys.stderr)
         return 1
     finally:
         # The server would otherwise keep 1.3 GB for the rest of the session.
-        subprocess.run([bench.WINE_RUN, options.clipview, "empty"], stdin=subprocess.DEVNULL,
-                       capture_output=True, timeout=bench.TIMEOUT)
-    print("ok capacity")
+        subprocess.run([harness.WINE_RUN, options.clipview, "empty"], stdin=subprocess.DEVNULL,
+                       capture_output=True, timeout=harness.TIMEOUT)
+    print(f"ok {options.case}")
     return 0
 
 

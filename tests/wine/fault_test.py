@@ -6,28 +6,31 @@ held clipboard, a help screen nobody reads, exhausted memory) with the
 clipboard filled by clipview.exe beforehand, and checks what the user sees:
 exit status 1, the exact three-line report on standard error (or nothing at
 all where standard error is missing), nothing on standard output, the earlier
-clipboard content untouched, and no debugger started on the way.
+clipboard content untouched, and no debugger started on the way. One more
+case shows that a debugger start would be seen: a fault with no filter of the
+program's own leaves the session's debugger record.
 
     fault_test.py --list
-    fault_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH --probe PROBE ROW
+    fault_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH --probe PROBE
+                  --recorder RECORDER ROW
 
 PROBE is tools/fault_probe.cpp built as nuvo.exe: nuvo's start-up and failure
-path, then a processor fault.
+path, then a processor fault (with the argument "stack", a stack overflow).
+RECORDER is tools/debugger_recorder.cpp, the prefix's debugger in the test
+session.
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
-import argparse
 import os
 import subprocess
 import sys
-import threading
 from dataclasses import dataclass
 from typing import Callable, Optional
 
-import copy_run_test as bench
-from copy_run_test import CaseFailed, check, check_clipboard_kept, check_report, fill_clipboard
+from harness import (CaseFailed, check, check_clipboard_kept, check_report, clipboard_held,
+                     debugger_watch, fill_clipboard, launch, nuvo_with_stdin_closed,
+                     run_case_main, scratch_path, shell, tools, windows_path, wine)
 
-TIMEOUT = 60
 # Running out of 3.9 GiB of address space takes about ten seconds here.
 MEMORY_TIMEOUT = 240
 # Shift_JIS texts of the report's second line, without the full stop.
@@ -40,84 +43,32 @@ def io_error(number):
     return f"I/O エラー ({number})"
 
 
-class DebuggerWatch:
-    """Notices any winedbg process of this prefix that appears while it runs.
-
-    A crash under Wine starts winedbg (which may show a crash dialog) before
-    the process ends, so looking only before and after a run could miss it;
-    the watch looks every few milliseconds instead."""
-
-    def __init__(self):
-        self.seen = set()
-        self._before = set(self._debuggers())
-        self._stop = threading.Event()
-        self._thread = threading.Thread(target=self._watch, daemon=True)
-
-    @staticmethod
-    def _debuggers():
-        for entry in os.listdir("/proc"):
-            if not entry.isdigit():
-                continue
-            try:
-                with open(f"/proc/{entry}/cmdline", "rb") as f:
-                    command = f.read()
-                if b"winedbg" not in command.lower():
-                    continue
-                with open(f"/proc/{entry}/environ", "rb") as f:
-                    environment = f.read().split(b"\0")
-            except OSError:
-                continue  # gone meanwhile, or not ours to read
-            if b"WINEPREFIX=" + os.fsencode(bench.PREFIX) in environment:
-                yield entry, command.replace(b"\0", b" ").decode(errors="replace").strip()
-
-    def _watch(self):
-        while not self._stop.is_set():
-            self.seen.update(set(self._debuggers()) - self._before)
-            self._stop.wait(0.02)
-
-    def __enter__(self):
-        self._thread.start()
-        return self
-
-    def __exit__(self, *exception):
-        self._stop.set()
-        self._thread.join()
-        self.seen.update(set(self._debuggers()) - self._before)
-        return False
-
-
-def shell(script, *arguments, timeout=TIMEOUT):
-    """Runs nuvo.exe from bash, which sets up the streams as script says
-    ("$0" is wine-run.sh, "$1" nuvo.exe, then the arguments)."""
-    return subprocess.run(["bash", "-c", script, bench.WINE_RUN, bench.tools.nuvo, *arguments],
-                          stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=timeout)
-
-
-def launch(arguments, *options):
-    """Starts nuvo.exe with the given arguments through launch.exe and its
-    options (--stdin=null, --stdout=null, ...)."""
-    line = f'"{bench.windows_path(bench.tools.nuvo)}" {arguments}'.rstrip()
-    return bench.wine(bench.tools.launch, *options, "--cmdline-hex=" + line.encode("cp932").hex())
-
-
-def scratch_file(name):
-    return os.path.join(os.path.dirname(bench.PREFIX), "fault_" + name)
-
-
 # --- how each fault is provoked --------------------------------------------
 
 def stdin_closed_by_shell():
-    return bench.nuvo_with_stdin_closed()
+    return nuvo_with_stdin_closed()
+
+
+def stdin_closed_with_stderr_to_file():
+    """The report of a failure reaches a file as it reaches a pipe."""
+    path = scratch_path("fault_stderr.txt")
+    try:
+        with open(path, "wb") as stderr:
+            result = nuvo_with_stdin_closed(stderr=stderr)
+        with open(path, "rb") as stderr:
+            result.stderr = stderr.read()
+    finally:
+        os.remove(path)
+    return result
 
 
 def stdin_null_handle():
-    return launch("", "--stdin=null")
+    return launch("--stdin=null")
 
 
 def write_only_file(run):
     """Runs run(path) with path an existing file that must stay as it was."""
-    path = scratch_file("write_only.txt")
+    path = scratch_path("fault_write_only.txt")
     with open(path, "wb") as f:
         f.write(b"left alone\n")
     try:
@@ -137,28 +88,23 @@ def stdin_write_only_by_shell():
 
 
 def stdin_write_only_handle():
-    return write_only_file(
-        lambda path: launch("", "--stdin=write-only:" + bench.windows_path(path)))
+    return write_only_file(lambda path: launch("--stdin=write-only:" + windows_path(path)))
 
 
 def clipboard_held_open():
-    holder = subprocess.Popen([bench.WINE_RUN, bench.tools.clipview, "hold", "4"],
-                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE)
-    try:
-        check(holder.stdout.readline() == b"holding\n", "clipview did not hold the clipboard",
-              holder.stderr.read() if holder.poll() is not None else "")
-        return bench.wine(bench.tools.nuvo, stdin=b"new\n")
-    finally:
-        holder.wait(timeout=TIMEOUT)
+    with clipboard_held():
+        return wine(tools.nuvo, stdin=b"new\n")
+
+
+def processor_fault():
+    return wine(tools.probe)
 
 
 def help_into_closed_pipe():
     reader, writer = os.pipe()
     os.close(reader)
     try:
-        return subprocess.run([bench.WINE_RUN, bench.tools.nuvo, "/?"], stdin=subprocess.DEVNULL,
-                              stdout=writer, stderr=subprocess.PIPE, timeout=TIMEOUT)
+        return wine(tools.nuvo, "/?", stdin=subprocess.DEVNULL, stdout=writer)
     finally:
         os.close(writer)
 
@@ -168,23 +114,56 @@ def help_with_stdout_closed_by_shell():
 
 
 def help_with_stdout_null_handle():
-    return launch("/?", "--stdout=null")
+    return launch("--stdout=null", args="/?")
+
+
+def detailed_help_with_stdout_null_handle():
+    return launch("--stdout=null", args="/??")
 
 
 def failure_with_stderr_null_handle():
-    return launch("", "--stdin=null", "--stderr=null")
+    return launch("--stdin=null", "--stderr=null")
 
 
 def memory_exhausted_by_endless_input():
     # 80-byte lines without end, straight from a pipe: nothing on disk.
     endless = subprocess.Popen(["yes", "m" * 79], stdout=subprocess.PIPE)
     try:
-        return subprocess.run([bench.WINE_RUN, bench.tools.nuvo], stdin=endless.stdout,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=MEMORY_TIMEOUT)
+        return wine(tools.nuvo, stdin=endless.stdout, timeout=MEMORY_TIMEOUT)
     finally:
         endless.kill()
         endless.wait()
+
+
+# --- rows of the end of the run (help screen into a full file, stack overflow)
+
+def help_into_full_file():
+    """The detailed screen appended to a file that has room for all but its
+    last bytes: the buffer's full 128-byte hand-overs fit, the last one, at
+    the end of the run, meets the file-size limit."""
+    path = scratch_path("fault_full.txt")
+    filler = b"f" * 512
+    with open(path, "wb") as f:
+        f.write(filler)
+    try:
+        # ulimit -f counts KiB: 1024 bytes in all, 512 of them for the screen,
+        # which is 562 bytes. Wine's write then fails with EFBIG, rather than
+        # the process being ended by SIGXFSZ, which the trap ignores.
+        result = shell('trap "" XFSZ; ulimit -f 1; exec "$0" "$1" /?? >>"$2"', path)
+        with open(path, "rb") as f:
+            written = f.read()
+    finally:
+        os.remove(path)
+    check(len(written) == 1024 and written.startswith(filler),
+          f"the file holds {len(written)} bytes, expected the filler and 512 bytes of the screen",
+          written[:80])
+    return result
+
+
+def stack_overflow():
+    # The probe recurses without end; Wine raises the overflow with about 2 KiB
+    # of stack left, too little for the report unless the path gets its own.
+    return wine(tools.probe, "stack", stdin=b"")
 
 
 @dataclass
@@ -197,41 +176,41 @@ class Fault:
 FAULTS = {
     # Wine reuses descriptor 0 for a directory, which fails the read with 1.
     "stdin_closed_by_shell": Fault(stdin_closed_by_shell, "EInOutError", io_error(1)),
+    "stdin_closed_with_stderr_to_file":
+        Fault(stdin_closed_with_stderr_to_file, "EInOutError", io_error(1)),
     "stdin_null_handle": Fault(stdin_null_handle, "EInOutError", io_error(6)),
     "stdin_write_only_by_shell": Fault(stdin_write_only_by_shell, "EInOutError", io_error(6)),
     "stdin_write_only_handle": Fault(stdin_write_only_handle, "EInOutError", ACCESS_DENIED),
     "clipboard_held_open": Fault(clipboard_held_open, "Exception", CLIPBOARD_BUSY),
     # A write through a null pointer, caught by the program's top-level filter.
-    "processor_fault": Fault(lambda: processor_fault(), "EAccessViolation", "アクセス違反です"),
+    "processor_fault": Fault(processor_fault, "EAccessViolation", "アクセス違反です"),
     # Windows gives 232 (ERROR_NO_DATA) for this write.
     "help_into_closed_pipe": Fault(help_into_closed_pipe, "EInOutError", io_error(233)),
     "help_with_stdout_closed_by_shell":
         Fault(help_with_stdout_closed_by_shell, "EInOutError", io_error(6)),
     "help_with_stdout_null_handle":
         Fault(help_with_stdout_null_handle, "EInOutError", io_error(105)),
+    "detailed_help_with_stdout_null_handle":
+        Fault(detailed_help_with_stdout_null_handle, "EInOutError", io_error(105)),
     "failure_with_stderr_null_handle": Fault(failure_with_stderr_null_handle, None),
     "memory_exhausted_by_endless_input":
         Fault(memory_exhausted_by_endless_input, "EOutOfMemory", OUT_OF_MEMORY),
+    # Wine turns EFBIG into 31 (ERROR_GEN_FAILURE); a full disk on Windows gives 112.
+    "help_into_full_file": Fault(help_into_full_file, "EInOutError", io_error(31)),
+    "stack_overflow": Fault(stack_overflow, "EStackOverflow", "スタックオーバーフローです"),
 }
-
-
-def processor_fault():
-    return bench.wine(probe.path, stdin=b"")
-
-
-probe = argparse.Namespace()
 
 
 def run_row(name):
     fault = FAULTS[name]
     fill_clipboard()
-    with DebuggerWatch() as debuggers:
+    with debugger_watch() as debuggers:
         try:
             result = fault.provoke()
         except subprocess.TimeoutExpired as expired:
             raise CaseFailed(f"the run did not end within {expired.timeout} s "
                              "(a dialog or a hang)") from None
-    check(not debuggers.seen, "a debugger was started", *sorted(debuggers.seen))
+    check(not debuggers, "a debugger was started", *debuggers)
     check(result.returncode == 1, f"exit status {result.returncode}, expected 1", result.stderr)
     # Rows that give nuvo.exe a stream of the shell's own as standard output
     # leave nothing to capture (stdout is None).
@@ -243,10 +222,25 @@ def run_row(name):
     check_clipboard_kept()
 
 
+def debugger_start_is_recorded():
+    """What the rows' "no debugger" rests on: a fault that no filter of the
+    program's own handles starts the session's debugger, which records it."""
+    with debugger_watch() as debuggers:
+        try:
+            result = wine(tools.recorder, "--crash")
+        except subprocess.TimeoutExpired as expired:
+            raise CaseFailed(f"the faulting program did not end within {expired.timeout} s: "
+                             "some other debugger (winedbg and its dialog?) holds it") from None
+    check(result.returncode != 0, "debugger_recorder.exe --crash ended with status 0")
+    check(len(debuggers) == 1 and "image debugger_recorder.exe" in debuggers[0].lower(),
+          "the fault without a filter left no debugger record naming its program",
+          *debuggers, result.stderr.decode(errors="replace"))
+
+
 def main():
-    rows = {name: (lambda name=name: run_row(name)) for name in FAULTS}
-    return bench.run_case_main(__doc__.splitlines()[0], rows, ["probe"],
-                               lambda options: setattr(probe, "path", options.probe))
+    cases = {name: (lambda name=name: run_row(name)) for name in FAULTS}
+    cases["debugger_start_is_recorded"] = debugger_start_is_recorded
+    return run_case_main(__doc__.splitlines()[0], cases, ["probe", "recorder"])
 
 
 if __name__ == "__main__":

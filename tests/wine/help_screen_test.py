@@ -4,7 +4,8 @@
 Each case runs nuvo.exe with a help request or the switches /H and /T, most
 through launch.exe so that the raw command line is exact, and checks the exit
 status, the bytes on standard output and standard error against the screens
-of tests/unit/fixtures/help, and what the clipboard holds afterwards.
+of tests/unit/fixtures/help, and what the clipboard holds afterwards. A help
+screen that cannot be written is a row of fault_test.py.
 
     help_screen_test.py --list
     help_screen_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH --fixtures DIR CASE
@@ -16,10 +17,9 @@ import shutil
 import subprocess
 import sys
 
-import copy_run_test as bench
-from copy_run_test import CaseFailed, check, check_clipboard_kept, check_placed, check_report
+from harness import (check, check_clipboard_kept, check_placed, fill_clipboard, launch,
+                     run_case_main, scratch_path, tools, windows_path)
 
-TIMEOUT = 60
 fixtures = {}
 
 
@@ -32,26 +32,11 @@ def screen(name, prog_name="nuvo", notice=""):
     return text
 
 
-def launch(command_line, *options, stdin=b"", stdout=subprocess.PIPE):
-    """Runs a program through launch.exe with command_line as its exact raw line
-    (str, written in cp932); without --app the line's first word is the program."""
-    raw = command_line.encode("cp932")
-    command = [bench.WINE_RUN, bench.tools.launch, *options, "--cmdline-hex=" + raw.hex()]
-    kwargs = dict(stdout=stdout, stderr=subprocess.PIPE, timeout=TIMEOUT)
-    if isinstance(stdin, bytes):
-        return subprocess.run(command, input=stdin, **kwargs)
-    return subprocess.run(command, stdin=stdin, **kwargs)
-
-
-def nuvo_line(arguments):
-    return f'"{bench.windows_path(bench.tools.nuvo)}" {arguments}'
-
-
 def run_to_file(arguments, name="stdout.txt"):
     """Runs nuvo.exe with standard output redirected to a file: (result, bytes)."""
-    path = os.path.join(os.path.dirname(bench.PREFIX), "help_screen_" + name)
+    path = scratch_path("help_screen_" + name)
     with open(path, "wb") as out:
-        result = launch(nuvo_line(arguments), stdout=out)
+        result = launch(args=arguments, stdout=out)
     with open(path, "rb") as out:
         written = out.read()
     os.remove(path)
@@ -77,7 +62,7 @@ def screens_into_a_file():
 
 
 def program_file_names():
-    folder = os.path.join(os.path.dirname(bench.PREFIX), "help_screen_names")
+    folder = scratch_path("help_screen_names")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     try:
@@ -91,20 +76,20 @@ def program_file_names():
                 ("表示.exe", "表示", ' ( "表示.exe" is not original name )')]:
             # Wine shows a UTF-8 Unix name to the program in its ANSI code page.
             copy = os.path.join(folder, file_name)
-            shutil.copyfile(bench.tools.nuvo, copy)
-            path = bench.windows_path(copy)
+            shutil.copyfile(tools.nuvo, copy)
+            path = windows_path(copy)
             # The file is named as lpApplicationName, so that no ".exe" is added.
-            result = launch(f'"{path}" /?', "--app-hex=" + path.encode("cp932").hex())
+            result = launch(command_line=f'"{path}" /?', app=path)
             check_screen(result, result.stdout, screen("short", prog_name, notice), file_name)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
 
 def help_leaves_endless_stdin_and_clipboard_alone():
-    bench.fill_clipboard()
+    fill_clipboard()
     endless = subprocess.Popen(["yes", "input"], stdout=subprocess.PIPE)
     try:
-        result = launch(nuvo_line("/H /?"), stdin=endless.stdout)
+        result = launch(args="/H /?", stdin=endless.stdout)
     finally:
         endless.kill()
         endless.wait()
@@ -113,8 +98,8 @@ def help_leaves_endless_stdin_and_clipboard_alone():
 
 
 def head_switch_with_detailed_request():
-    bench.fill_clipboard()
-    result = launch(nuvo_line("/H /??"), stdin=b"first\nsecond\n")
+    fill_clipboard()
+    result = launch(args="/H /??", stdin=b"first\nsecond\n")
     check_screen(result, result.stdout, screen("detailed"), "/H /??")
     check_clipboard_kept()
 
@@ -124,31 +109,12 @@ def switches_choose_the_lines():
     for arguments, text in [("/H /T", b"first"), ("/T /H", b"first"), ("/t", b"third"),
                             ("-Head", b"first"), ("a b +T", b"third"), ('"/T"', b"third"),
                             ("x/H /?x /X", b"first\r\nsecond\r\nthird\r\n")]:
-        result = launch(nuvo_line(arguments), stdin=lines)
+        result = launch(args=arguments, stdin=lines)
         check(result.returncode == 0, f"{arguments}: exit status {result.returncode}",
               result.stderr)
         check(result.stdout == b"" and result.stderr == b"", f"{arguments}: output",
               result.stdout, result.stderr)
         check_placed(text)
-
-
-def short_screen_into_a_closed_pipe():
-    reader, writer = os.pipe()
-    os.close(reader)
-    try:
-        result = launch(nuvo_line("/?"), stdout=writer)
-    finally:
-        os.close(writer)
-    check(result.returncode == 1, f"exit status {result.returncode}, expected 1", result.stderr)
-    # Windows says 232 here.
-    check_report(result.stderr, "EInOutError", "I/O エラー (233).")
-
-
-def standard_output_missing():
-    result = launch(nuvo_line("/??"), "--stdout=null")
-    check(result.returncode == 1, f"exit status {result.returncode}, expected 1", result.stderr)
-    check(result.stdout == b"", "something on standard output", result.stdout)
-    check_report(result.stderr, "EInOutError", "I/O エラー (105).")
 
 
 CASES = {case.__name__: case for case in [
@@ -157,8 +123,6 @@ CASES = {case.__name__: case for case in [
     help_leaves_endless_stdin_and_clipboard_alone,
     head_switch_with_detailed_request,
     switches_choose_the_lines,
-    short_screen_into_a_closed_pipe,
-    standard_output_missing,
 ]}
 
 
@@ -169,7 +133,7 @@ def load_fixtures(options):
 
 
 def main():
-    return bench.run_case_main(__doc__.splitlines()[0], CASES, ["fixtures"], load_fixtures)
+    return run_case_main(__doc__.splitlines()[0], CASES, ["fixtures"], load_fixtures)
 
 
 if __name__ == "__main__":

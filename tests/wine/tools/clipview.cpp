@@ -16,10 +16,16 @@
 //                                 (bytes 01 02 03), a 1x1 24-bit CF_DIB and a
 //                                 CF_HDROP naming C:\old.txt
 //   clipview.exe empty            empties the clipboard
-//   clipview.exe hold SECONDS     opens the clipboard with its own window,
+//   clipview.exe hold             opens the clipboard with its own window,
 //                                 writes "holding" and a line end on standard
-//                                 output, keeps it open for SECONDS (or until
+//                                 output, keeps it open until a line end or the
+//                                 end of standard input arrives (or until
 //                                 killed), then closes it
+//   clipview.exe hold SECONDS     the same, but keeps it open for SECONDS
+//                                 whatever standard input does
+//   clipview.exe owner            "owner none" when no live window owns the
+//                                 clipboard, else "owner <process id>" of the
+//                                 owner window's process
 //
 // Output lines end in LF. Exit status: 0 done, 2 bad command line, 3 the asked-for
 // data is missing, 4 the clipboard could not be opened, 5 a memory call failed.
@@ -245,7 +251,21 @@ int Empty() {
     return 0;
 }
 
-int Hold(DWORD seconds) {
+// Reads standard input until a line end, its end or a failed read, then sets
+// the event: the holder's signal that the test has seen what it waited for.
+DWORD WINAPI AwaitRelease(void* released) {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    char byte = 0;
+    DWORD got = 0;
+    while (ReadFile(input, &byte, 1, &got, nullptr) && got == 1 && byte != '\n') {
+    }
+    SetEvent(static_cast<HANDLE>(released));
+    return 0;
+}
+
+// Holds the clipboard open for limitMs, or with INFINITE until standard input
+// releases it.
+int Hold(DWORD limitMs) {
     HWND window = MakeWindow();
     if (window == nullptr) {
         WriteErr("clipview: CreateWindowExA failed\n");
@@ -254,18 +274,40 @@ int Hold(DWORD seconds) {
     if (!Open(window)) {
         return 4;
     }
+    HANDLE released = nullptr;
+    if (limitMs == INFINITE) {
+        released = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        HANDLE reader = released ? CreateThread(nullptr, 0, AwaitRelease, released, 0, nullptr)
+                                 : nullptr;
+        if (reader == nullptr) {
+            WriteErr("clipview: could not wait for standard input\n");
+            CloseClipboard();
+            DestroyWindow(window);
+            return 5;
+        }
+        CloseHandle(reader);
+    }
     WriteOut("holding\n");
     // Messages are served meanwhile, so that nobody who sends one to this
     // window waits for the hold to end.
     const DWORD start = GetTickCount();
-    const DWORD limit = seconds * 1000;
-    for (DWORD spent = 0; spent < limit; spent = GetTickCount() - start) {
-        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, limit - spent, QS_ALLINPUT) ==
-            WAIT_OBJECT_0) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageA(&message);
+    for (;;) {
+        DWORD wait = INFINITE;
+        if (limitMs != INFINITE) {
+            const DWORD spent = GetTickCount() - start;
+            if (spent >= limitMs) {
+                break;
             }
+            wait = limitMs - spent;
+        }
+        const DWORD woke =
+            MsgWaitForMultipleObjects(released ? 1 : 0, &released, FALSE, wait, QS_ALLINPUT);
+        if (woke != WAIT_OBJECT_0 + (released ? 1 : 0)) {
+            break;  // released, time is up, or a failed wait
+        }
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageA(&message);
         }
     }
     CloseClipboard();
@@ -273,8 +315,19 @@ int Hold(DWORD seconds) {
     return 0;
 }
 
+int Owner() {
+    HWND owner = GetClipboardOwner();
+    DWORD process = 0;
+    if (owner != nullptr && IsWindow(owner)) {
+        GetWindowThreadProcessId(owner, &process);
+    }
+    WriteOut(process == 0 ? std::string("owner none\n")
+                          : "owner " + std::to_string(process) + "\n");
+    return 0;
+}
+
 int Usage() {
-    WriteErr("usage: clipview.exe formats | text | digest | fill | empty | hold SECONDS\n");
+    WriteErr("usage: clipview.exe formats | text | digest | fill | empty | hold [SECONDS] | owner\n");
     return 2;
 }
 
@@ -300,8 +353,14 @@ int main(int argc, char** argv) {
     if (command == "empty" && argc == 2) {
         return Empty();
     }
+    if (command == "hold" && argc == 2) {
+        return Hold(INFINITE);
+    }
     if (command == "hold" && argc == 3) {
-        return Hold(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
+        return Hold(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) * 1000);
+    }
+    if (command == "owner" && argc == 2) {
+        return Owner();
     }
     return Usage();
 }

@@ -1,0 +1,294 @@
+"""The black-box harness of the Wine tests: runs Windows programs in the test
+session, reads and prepares the clipboard, and checks what nuvo.exe did.
+
+Drivers (copy_run_test.py, help_screen_test.py, fault_test.py, ...) list their
+cases in a dict and call run_case_main(); the tools of the build are then in
+`tools` (tools.nuvo, tools.clipview, tools.launch and the driver's own).
+
+    wine(program, *args, stdin=, stdout=, stderr=)   one run under Wine
+    launch(*options, args=, command_line=, app=, stdin=, stdout=, stderr=)
+                                   nuvo.exe (or command_line) through launch.exe:
+                                   exact raw command line, null or write-only
+                                   standard handles
+    shell(script, *args, stdout=, stderr=)           nuvo.exe started from bash
+    clipview(*args)                clipview.exe's output; fails the case on error
+    clipboard_formats(), clipboard_text(), clipboard_owner(), x11_clipboard_text()
+    clipboard_held()               context manager: the clipboard is held open
+                                   by another program until the block ends
+    debugger_watch()               context manager: the debugger records made
+                                   while the block runs
+    fill_clipboard(), check_clipboard_kept(), check_placed(text),
+    check_success(result, text), check_report(stderr, kind, message),
+    check_failure(result, kind, message), check(condition, what, *details)
+    poll(read, accept, seconds)    reads until the answer is accepted or time is up
+
+Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
+"""
+import argparse
+import contextlib
+import os
+import re
+import subprocess
+import sys
+import time
+
+WINE_RUN = os.environ.get("NUVO_WINE_RUN", "")
+PREFIX = os.environ.get("NUVO_WINEPREFIX", "")
+SESSION = PREFIX + ".session"
+TIMEOUT = 60
+PIPE = subprocess.PIPE
+
+# What clipview.exe fill leaves: every one of them must go when nuvo copies.
+FILLED_FORMATS = {"CF_TEXT", "CF_UNICODETEXT", "NuvoTestPrivate", "CF_DIB", "CF_HDROP"}
+
+tools = argparse.Namespace()
+
+
+class CaseFailed(Exception):
+    pass
+
+
+def check(condition, what, *details):
+    if not condition:
+        raise CaseFailed("\n".join([what] + [str(d) for d in details]))
+
+
+def poll(read, accept, seconds):
+    """Calls read() until accept(its answer) is true or seconds have passed,
+    and returns the last answer: the caller checks it as it would one read."""
+    deadline = time.monotonic() + seconds
+    while True:
+        answer = read()
+        if accept(answer) or time.monotonic() >= deadline:
+            return answer
+        time.sleep(0.05)
+
+
+def windows_path(path):
+    # Wine's drive Z: is the Unix root.
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def scratch_path(name):
+    """A path for a test's own file, beside the prefix in the build tree."""
+    return os.path.join(os.path.dirname(PREFIX), name)
+
+
+def _run(command, stdin, stdout, stderr, timeout):
+    """subprocess.run with stdin as bytes to pipe in, or anything Popen takes
+    (a file object, a descriptor, subprocess.DEVNULL, None)."""
+    if isinstance(stdin, bytes):
+        return subprocess.run(command, input=stdin, stdout=stdout, stderr=stderr, timeout=timeout)
+    return subprocess.run(command, stdin=stdin, stdout=stdout, stderr=stderr, timeout=timeout)
+
+
+def wine(program, *args, stdin=b"", stdout=PIPE, stderr=PIPE, timeout=TIMEOUT):
+    """Runs a Windows program; stdin is bytes to pipe in or a file object."""
+    return _run([WINE_RUN, program, *args], stdin, stdout, stderr, timeout)
+
+
+def nuvo_line(arguments=""):
+    """nuvo.exe's quoted path, then arguments: a command line as a shell gives it."""
+    return f'"{windows_path(tools.nuvo)}" {arguments}'.rstrip()
+
+
+def _cp932(text):
+    return text if isinstance(text, bytes) else text.encode("cp932")
+
+
+def launch(*options, args="", command_line=None, app=None, stdin=b"", stdout=PIPE,
+           stderr=PIPE, timeout=TIMEOUT):
+    """Runs a program through launch.exe, which starts it with an exact raw
+    command line (GetCommandLineA gets those bytes, cp932 for a str).
+
+    options are launch.exe's own (--stdin=null, --stdin=write-only:PATH,
+    --stdout=null, --stderr=null, --cwd=PATH). The command line is nuvo.exe's
+    quoted path and args, or command_line as given; without app the line's
+    first word names the program, with it app is the program file
+    (lpApplicationName, so that no ".exe" is added)."""
+    raw = _cp932(command_line if command_line is not None else nuvo_line(args))
+    extra = [] if app is None else ["--app-hex=" + _cp932(app).hex()]
+    return _run([WINE_RUN, tools.launch, *options, *extra, "--cmdline-hex=" + raw.hex()],
+                stdin, stdout, stderr, timeout)
+
+
+def shell(script, *arguments, stdout=PIPE, stderr=PIPE, timeout=TIMEOUT):
+    """Runs nuvo.exe from bash, which sets up the streams as script says
+    ("$0" is wine-run.sh, "$1" nuvo.exe, then the arguments)."""
+    return subprocess.run(["bash", "-c", script, WINE_RUN, tools.nuvo, *arguments],
+                          stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr, timeout=timeout)
+
+
+def nuvo_with_stdin_closed(stderr=PIPE):
+    # The shell closes descriptor 0 before Wine starts nuvo.exe.
+    return shell('exec "$0" "$1" <&-', stderr=stderr)
+
+
+# --- the clipboard -------------------------------------------------------
+
+def clipview(*args):
+    result = wine(tools.clipview, *args)
+    check(result.returncode == 0, f"clipview {' '.join(args)} failed with {result.returncode}",
+          result.stderr.decode(errors="replace"))
+    return result.stdout.decode("ascii")
+
+
+def clipboard_formats():
+    return [line.split(" ", 1)[1] for line in clipview("formats").splitlines()]
+
+
+def clipboard_text():
+    """The CF_TEXT block: (GlobalSize, all bytes of the block)."""
+    size_line, hex_line = clipview("text").splitlines()
+    return int(size_line.split()[1]), bytes.fromhex(hex_line[len("hex "):])
+
+
+def clipboard_owner():
+    """The process id of the clipboard's live owner window, or None."""
+    owner = clipview("owner").split()[1]
+    return None if owner == "none" else int(owner)
+
+
+def x11_clipboard_text():
+    """What an X11 client (xclip) reads as UTF8_STRING from the session's display:
+    (exit status, bytes, standard error)."""
+    with open(os.path.join(SESSION, "display")) as display:
+        environment = dict(os.environ, DISPLAY=display.read().strip())
+    result = subprocess.run(["xclip", "-o", "-selection", "clipboard", "-t", "UTF8_STRING"],
+                            stdin=subprocess.DEVNULL, capture_output=True, env=environment,
+                            timeout=TIMEOUT)
+    return result.returncode, result.stdout, result.stderr
+
+
+def fill_clipboard():
+    clipview("fill")
+    formats = set(clipboard_formats())
+    check(FILLED_FORMATS <= formats, "clipview fill did not place its formats", formats)
+
+
+@contextlib.contextmanager
+def clipboard_held():
+    """Another program (clipview.exe hold) has the clipboard open with its own
+    window from the start of the block to its end, however long that takes."""
+    holder = subprocess.Popen([WINE_RUN, tools.clipview, "hold"], stdin=PIPE, stdout=PIPE,
+                              stderr=PIPE)
+    try:
+        if holder.stdout.readline() != b"holding\n":
+            _, stderr = holder.communicate(timeout=TIMEOUT)
+            raise CaseFailed(f"clipview did not hold the clipboard (status {holder.returncode})\n"
+                             + stderr.decode(errors="replace"))
+        yield
+    finally:
+        if holder.returncode is None:
+            # A line end releases the clipboard; so would the pipe's end alone.
+            holder.communicate(input=b"release\n", timeout=TIMEOUT)
+    check(holder.returncode == 0, f"clipview hold ended with status {holder.returncode}")
+
+
+def check_clipboard_kept():
+    check(FILLED_FORMATS <= set(clipboard_formats()), "the earlier formats are gone",
+          clipboard_formats())
+    check(clipboard_text() == (4, b"old\0"), "the earlier text is gone", clipboard_text())
+
+
+def check_placed(text):
+    size, block = clipboard_text()
+    expected = text + b"\0"
+    check(block[:len(expected)] == expected, "wrong CF_TEXT bytes",
+          f"expected {expected.hex()}", f"got      {block.hex()}")
+    check(size == len(text) + 1, f"GlobalSize is {size}, expected {len(text) + 1}")
+
+
+# --- what nuvo.exe did ---------------------------------------------------
+
+def check_success(result, text):
+    check(result.returncode == 0, f"exit status {result.returncode}", result.stderr)
+    check(result.stdout == b"", "something on standard output", result.stdout)
+    check(result.stderr == b"", "something on standard error", result.stderr)
+    check_placed(text)
+
+
+def report_pattern(kind, message):
+    """The three-line failure report as Shift_JIS bytes, any address."""
+    def sjis(text):
+        return re.escape(text.encode("cp932"))
+    return (sjis(kind + " がモジュール nuvo.exe の ") + rb"[0-9A-F]{8}" +
+            sjis(" で発生しました。\r\n" + message + "\r\n\r\n"))
+
+
+def check_report(stderr, kind, message):
+    check(re.fullmatch(report_pattern(kind, message), stderr, re.DOTALL) is not None,
+          "wrong failure report",
+          f"expected {kind} / {message}",
+          f"got bytes {stderr!r}",
+          f"as cp932  {stderr.decode('cp932', errors='replace')!r}")
+
+
+def check_failure(result, kind, message):
+    check(result.returncode == 1, f"exit status {result.returncode}, expected 1", result.stderr)
+    check(result.stdout == b"", "something on standard output", result.stdout)
+    check_report(result.stderr, kind, message)
+
+
+# --- debuggers -----------------------------------------------------------
+
+def _debugger_records():
+    folder = os.path.join(SESSION, "debuggers")
+    check(os.path.isdir(folder), f"the session has no debugger records folder {folder}",
+          "(wine-session.sh start sets the prefix's debugger to debugger_recorder.exe)")
+    return set(os.listdir(folder))
+
+
+@contextlib.contextmanager
+def debugger_watch():
+    """The debugger starts of the block: every fault under Wine that no filter
+    of the program handles starts the prefix's debugger, which the session set
+    to debugger_recorder.exe; the faulting process waits until the recorder has
+    written its record, so nothing is missed however short the run.
+
+    Yields a list that, once the block has ended, holds "<record>: <its text>"
+    for each start."""
+    started = []
+    before = _debugger_records()
+    yield started
+    folder = os.path.join(SESSION, "debuggers")
+    for name in sorted(_debugger_records() - before):
+        with open(os.path.join(folder, name), "rb") as f:
+            text = f.read().decode(errors="replace").strip().replace("\n", ", ")
+        started.append(f"{name}: {text}")
+
+
+# --- the driver's command line --------------------------------------------
+
+def run_case_main(description, cases, extra_options=(), setup=None):
+    """The command line that every black-box driver shares.
+
+    --list prints the case names for CTest; otherwise the tool paths (and the
+    driver's extra options, also kept in tools) are taken, setup(options)
+    runs, then the one case.
+    """
+    parser = argparse.ArgumentParser(description=description)
+    parser.add_argument("--list", action="store_true", help="print the case names")
+    needed = ["nuvo", "clipview", "launch", *extra_options]
+    for name in needed:
+        parser.add_argument("--" + name)
+    parser.add_argument("case", nargs="?", choices=sorted(cases))
+    options = parser.parse_args()
+    if options.list:
+        print(";".join(cases))
+        return 0
+    if not options.case or not all(getattr(options, name) for name in needed):
+        parser.error("a case and " + ", ".join("--" + name for name in needed) + " are needed")
+    if not (WINE_RUN and PREFIX):
+        parser.error("NUVO_WINE_RUN and NUVO_WINEPREFIX must be set (run it through CTest)")
+    for name in needed:
+        setattr(tools, name, getattr(options, name))
+    try:
+        if setup is not None:
+            setup(options)
+        cases[options.case]()
+    except CaseFailed as failure:
+        print(f"FAIL {options.case}: {failure}", file=sys.stderr)
+        return 1
+    print(f"ok {options.case}")
+    return 0
