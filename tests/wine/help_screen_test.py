@@ -85,6 +85,14 @@ def program_file_names():
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def program_named_by_its_file_not_its_command_line():
+    """The usage line names the program file that runs, whatever name starts
+    the command line (CreateProcessA with an application name)."""
+    for typed in ["other.exe", '"C:\\elsewhere\\copy2.exe"', "NUVO.EXE", "nuvo.com"]:
+        result = launch(command_line=f"{typed} /?", app=windows_path(tools.nuvo))
+        check_screen(result, result.stdout, screen("short"), f"{typed} as the command line's program")
+
+
 def help_leaves_endless_stdin_and_clipboard_alone():
     fill_clipboard()
     endless = subprocess.Popen(["yes", "input"], stdout=subprocess.PIPE)
@@ -120,6 +128,7 @@ def switches_choose_the_lines():
 CASES = {case.__name__: case for case in [
     screens_into_a_file,
     program_file_names,
+    program_named_by_its_file_not_its_command_line,
     help_leaves_endless_stdin_and_clipboard_alone,
     head_switch_with_detailed_request,
     switches_choose_the_lines,
