@@ -6,9 +6,11 @@ held clipboard, a help screen nobody reads, exhausted memory) with the
 clipboard filled by clipview.exe beforehand, and checks what the user sees:
 exit status 1, the exact three-line report on standard error (or nothing at
 all where standard error is missing), nothing on standard output, the earlier
-clipboard content untouched, and no debugger started on the way. One more
-case shows that a debugger start would be seen: a fault with no filter of the
-program's own leaves the session's debugger record.
+clipboard content untouched, and no debugger started on the way; the report's
+address must be an offset into the code section of the program that failed.
+One more case shows that a debugger start would be seen: a fault with no
+filter of the program's own leaves the session's debugger record; another,
+that the same failure twice shows the same address.
 
     fault_test.py --list
     fault_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH --probe PROBE
@@ -22,6 +24,7 @@ session.
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
 import os
+import shutil
 import subprocess
 import sys
 from dataclasses import dataclass
@@ -33,6 +36,8 @@ from harness import (CaseFailed, check, check_clipboard_kept, check_report, clip
 
 # Running out of 3.9 GiB of address space takes about ten seconds here.
 MEMORY_TIMEOUT = 240
+# A locale whose ANSI and OEM code pages differ under Wine: 1252 and 437.
+LATIN_LOCALE = "C.UTF-8"
 # Shift_JIS texts of the report's second line, without the full stop.
 ACCESS_DENIED = "ファイルへのアクセスが拒否されました"
 CLIPBOARD_BUSY = "クリップボードを開くことができません"
@@ -91,6 +96,26 @@ def stdin_write_only_handle():
     return write_only_file(lambda path: launch("--stdin=write-only:" + windows_path(path)))
 
 
+# Head and tail mode check their reads as whole mode does: the first read
+# fails, and nothing may be placed.
+def head_mode_stdin_null_handle():
+    return launch("--stdin=null", args="/H")
+
+
+def tail_mode_stdin_null_handle():
+    return launch("--stdin=null", args="/T")
+
+
+def head_mode_stdin_write_only_handle():
+    return write_only_file(
+        lambda path: launch("--stdin=write-only:" + windows_path(path), args="/H"))
+
+
+def tail_mode_stdin_write_only_handle():
+    return write_only_file(
+        lambda path: launch("--stdin=write-only:" + windows_path(path), args="/T"))
+
+
 def clipboard_held_open():
     with clipboard_held():
         return wine(tools.nuvo, stdin=b"new\n")
@@ -119,6 +144,12 @@ def help_with_stdout_null_handle():
 
 def detailed_help_with_stdout_null_handle():
     return launch("--stdout=null", args="/??")
+
+
+def help_with_stdout_of_unknown_type():
+    # A handle that is no file (an event): GetFileType gives FILE_TYPE_UNKNOWN,
+    # and standard output counts as missing rather than as a file.
+    return launch("--stdout=unknown", args="/?")
 
 
 def failure_with_stderr_null_handle():
@@ -160,6 +191,21 @@ def help_into_full_file():
     return result
 
 
+def stdin_null_handle_of_a_copy_under_latin_locale():
+    """A copy named café.exe under a locale whose ANSI and OEM code pages
+    differ (1252 and 437): the report is in OEM bytes, caf\x82.exe."""
+    folder = scratch_path("fault_oem")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    try:
+        copy = os.path.join(folder, "café.exe")
+        shutil.copyfile(tools.nuvo, copy)
+        line = f'"{windows_path(copy)}"'.encode("cp1252")
+        return launch("--stdin=null", command_line=line, locale=LATIN_LOCALE)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
 def stack_overflow():
     # The probe recurses without end; Wine raises the overflow with about 2 KiB
     # of stack left, too little for the report unless the path gets its own.
@@ -171,6 +217,9 @@ class Fault:
     provoke: Callable[[], subprocess.CompletedProcess]
     kind: Optional[str]  # None: standard error is missing, nothing may appear
     message: str = ""
+    program: str = "nuvo"  # the tool that fails, whose code section holds the address
+    module: str = "nuvo.exe"  # as the report names it
+    oem: str = "cp932"  # the report's code page
 
 
 FAULTS = {
@@ -181,9 +230,16 @@ FAULTS = {
     "stdin_null_handle": Fault(stdin_null_handle, "EInOutError", io_error(6)),
     "stdin_write_only_by_shell": Fault(stdin_write_only_by_shell, "EInOutError", io_error(6)),
     "stdin_write_only_handle": Fault(stdin_write_only_handle, "EInOutError", ACCESS_DENIED),
+    "head_mode_stdin_null_handle": Fault(head_mode_stdin_null_handle, "EInOutError", io_error(6)),
+    "tail_mode_stdin_null_handle": Fault(tail_mode_stdin_null_handle, "EInOutError", io_error(6)),
+    "head_mode_stdin_write_only_handle":
+        Fault(head_mode_stdin_write_only_handle, "EInOutError", ACCESS_DENIED),
+    "tail_mode_stdin_write_only_handle":
+        Fault(tail_mode_stdin_write_only_handle, "EInOutError", ACCESS_DENIED),
     "clipboard_held_open": Fault(clipboard_held_open, "Exception", CLIPBOARD_BUSY),
     # A write through a null pointer, caught by the program's top-level filter.
-    "processor_fault": Fault(processor_fault, "EAccessViolation", "アクセス違反です"),
+    "processor_fault":
+        Fault(processor_fault, "EAccessViolation", "アクセス違反です", program="probe"),
     # Windows gives 232 (ERROR_NO_DATA) for this write.
     "help_into_closed_pipe": Fault(help_into_closed_pipe, "EInOutError", io_error(233)),
     "help_with_stdout_closed_by_shell":
@@ -192,12 +248,18 @@ FAULTS = {
         Fault(help_with_stdout_null_handle, "EInOutError", io_error(105)),
     "detailed_help_with_stdout_null_handle":
         Fault(detailed_help_with_stdout_null_handle, "EInOutError", io_error(105)),
+    "help_with_stdout_of_unknown_type":
+        Fault(help_with_stdout_of_unknown_type, "EInOutError", io_error(105)),
     "failure_with_stderr_null_handle": Fault(failure_with_stderr_null_handle, None),
     "memory_exhausted_by_endless_input":
         Fault(memory_exhausted_by_endless_input, "EOutOfMemory", OUT_OF_MEMORY),
     # Wine turns EFBIG into 31 (ERROR_GEN_FAILURE); a full disk on Windows gives 112.
     "help_into_full_file": Fault(help_into_full_file, "EInOutError", io_error(31)),
-    "stack_overflow": Fault(stack_overflow, "EStackOverflow", "スタックオーバーフローです"),
+    "stack_overflow":
+        Fault(stack_overflow, "EStackOverflow", "スタックオーバーフローです", program="probe"),
+    "stdin_null_handle_of_a_copy_under_latin_locale":
+        Fault(stdin_null_handle_of_a_copy_under_latin_locale, "EInOutError", io_error(6),
+              module="café.exe", oem="cp437"),
 }
 
 
@@ -218,8 +280,24 @@ def run_row(name):
     if fault.kind is None:
         check(result.stderr == b"", "output with no standard error", result.stderr)
     else:
-        check_report(result.stderr, fault.kind, fault.message + ".")
+        check_report(result.stderr, fault.kind, fault.message + ".",
+                     image=getattr(tools, fault.program), module=fault.module, oem=fault.oem)
     check_clipboard_kept()
+
+
+def same_fault_same_offset():
+    """The report's address is an offset into the module, not where the run
+    happened to load it: a failure raised at the same place twice, by the
+    program or by the processor, shows the same address."""
+    for name in ("stdin_null_handle", "processor_fault"):
+        fault = FAULTS[name]
+        addresses = []
+        for _ in range(2):
+            result = fault.provoke()
+            addresses.append(check_report(result.stderr, fault.kind, fault.message + ".",
+                                          image=getattr(tools, fault.program)))
+        check(addresses[0] == addresses[1],
+              f"{name}: the same failure was reported at {addresses[0]:08X} and {addresses[1]:08X}")
 
 
 def debugger_start_is_recorded():
@@ -240,6 +318,7 @@ def debugger_start_is_recorded():
 def main():
     cases = {name: (lambda name=name: run_row(name)) for name in FAULTS}
     cases["debugger_start_is_recorded"] = debugger_start_is_recorded
+    cases["same_fault_same_offset"] = same_fault_same_offset
     return run_case_main(__doc__.splitlines()[0], cases, ["probe", "recorder"])
 
 

@@ -5,11 +5,13 @@ Drivers (copy_run_test.py, help_screen_test.py, fault_test.py, ...) list their
 cases in a dict and call run_case_main(); the tools of the build are then in
 `tools` (tools.nuvo, tools.clipview, tools.launch and the driver's own).
 
-    wine(program, *args, stdin=, stdout=, stderr=)   one run under Wine
-    launch(*options, args=, command_line=, app=, stdin=, stdout=, stderr=)
+    wine(program, *args, stdin=, stdout=, stderr=, locale=)   one run under Wine
+    launch(*options, args=, command_line=, app=, stdin=, stdout=, stderr=, locale=)
                                    nuvo.exe (or command_line) through launch.exe:
                                    exact raw command line, null or write-only
                                    standard handles
+                                   (locale: another LANG than the Japanese one,
+                                   for this run only)
     shell(script, *args, stdout=, stderr=)           nuvo.exe started from bash
     clipview(*args)                clipview.exe's output; fails the case on error
     clipboard_formats(), clipboard_text(), clipboard_owner(), x11_clipboard_text()
@@ -18,8 +20,9 @@ cases in a dict and call run_case_main(); the tools of the build are then in
     debugger_watch()               context manager: the debugger records made
                                    while the block runs
     fill_clipboard(), check_clipboard_kept(), check_placed(text),
-    check_success(result, text), check_report(stderr, kind, message),
+    check_success(result, text), check_report(stderr, kind, message, image=),
     check_failure(result, kind, message), check(condition, what, *details)
+    code_section(image)            the code section's offsets in a PE image file
     poll(read, accept, seconds)    reads until the answer is accepted or time is up
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
@@ -28,6 +31,7 @@ import argparse
 import contextlib
 import os
 import re
+import struct
 import subprocess
 import sys
 import time
@@ -74,17 +78,22 @@ def scratch_path(name):
     return os.path.join(os.path.dirname(PREFIX), name)
 
 
-def _run(command, stdin, stdout, stderr, timeout):
+def _run(command, stdin, stdout, stderr, timeout, locale=None):
     """subprocess.run with stdin as bytes to pipe in, or anything Popen takes
-    (a file object, a descriptor, subprocess.DEVNULL, None)."""
+    (a file object, a descriptor, subprocess.DEVNULL, None); locale, when
+    given, is the LANG that wine-run.sh gives the program instead of the
+    Japanese one."""
+    env = None if locale is None else dict(os.environ, NUVO_WINE_LANG=locale)
     if isinstance(stdin, bytes):
-        return subprocess.run(command, input=stdin, stdout=stdout, stderr=stderr, timeout=timeout)
-    return subprocess.run(command, stdin=stdin, stdout=stdout, stderr=stderr, timeout=timeout)
+        return subprocess.run(command, input=stdin, stdout=stdout, stderr=stderr, timeout=timeout,
+                              env=env)
+    return subprocess.run(command, stdin=stdin, stdout=stdout, stderr=stderr, timeout=timeout,
+                          env=env)
 
 
-def wine(program, *args, stdin=b"", stdout=PIPE, stderr=PIPE, timeout=TIMEOUT):
+def wine(program, *args, stdin=b"", stdout=PIPE, stderr=PIPE, timeout=TIMEOUT, locale=None):
     """Runs a Windows program; stdin is bytes to pipe in or a file object."""
-    return _run([WINE_RUN, program, *args], stdin, stdout, stderr, timeout)
+    return _run([WINE_RUN, program, *args], stdin, stdout, stderr, timeout, locale)
 
 
 def nuvo_line(arguments=""):
@@ -97,19 +106,19 @@ def _cp932(text):
 
 
 def launch(*options, args="", command_line=None, app=None, stdin=b"", stdout=PIPE,
-           stderr=PIPE, timeout=TIMEOUT):
+           stderr=PIPE, timeout=TIMEOUT, locale=None):
     """Runs a program through launch.exe, which starts it with an exact raw
     command line (GetCommandLineA gets those bytes, cp932 for a str).
 
     options are launch.exe's own (--stdin=null, --stdin=write-only:PATH,
-    --stdout=null, --stderr=null, --cwd=PATH). The command line is nuvo.exe's
-    quoted path and args, or command_line as given; without app the line's
-    first word names the program, with it app is the program file
-    (lpApplicationName, so that no ".exe" is added)."""
+    --stdout=null, --stdout=unknown, --stderr=null, --cwd=PATH). The command
+    line is nuvo.exe's quoted path and args, or command_line as given; without
+    app the line's first word names the program, with it app is the program
+    file (lpApplicationName, so that no ".exe" is added)."""
     raw = _cp932(command_line if command_line is not None else nuvo_line(args))
     extra = [] if app is None else ["--app-hex=" + _cp932(app).hex()]
     return _run([WINE_RUN, tools.launch, *options, *extra, "--cmdline-hex=" + raw.hex()],
-                stdin, stdout, stderr, timeout)
+                stdin, stdout, stderr, timeout, locale)
 
 
 def shell(script, *arguments, stdout=PIPE, stderr=PIPE, timeout=TIMEOUT):
@@ -208,20 +217,50 @@ def check_success(result, text):
     check_placed(text)
 
 
-def report_pattern(kind, message):
-    """The three-line failure report as Shift_JIS bytes, any address."""
-    def sjis(text):
-        return re.escape(text.encode("cp932"))
-    return (sjis(kind + " がモジュール nuvo.exe の ") + rb"[0-9A-F]{8}" +
-            sjis(" で発生しました。\r\n" + message + "\r\n\r\n"))
+def report_pattern(kind, message, module="nuvo.exe", oem="cp932"):
+    """The three-line failure report in the bytes of the OEM code page oem,
+    any address (the pattern's one group). Under the Japanese locale that is
+    Shift_JIS; elsewhere the Japanese texts come out as "?", as the ANSI code
+    page has no characters for them."""
+    def encoded(text):
+        return re.escape(text.encode(oem, errors="replace"))
+    return (encoded(f"{kind} がモジュール {module} の ") + rb"([0-9A-F]{8})" +
+            encoded(" で発生しました。\r\n" + message + "\r\n\r\n"))
 
 
-def check_report(stderr, kind, message):
-    check(re.fullmatch(report_pattern(kind, message), stderr, re.DOTALL) is not None,
+def code_section(image):
+    """The offsets [start, end) from the image's start at which its code
+    section (.text) is loaded, from the section table of the PE file."""
+    with open(image, "rb") as f:
+        data = f.read(4096)
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    check(data[header:header + 4] == b"PE\0\0", f"{image} is no PE image")
+    sections, optional_size = struct.unpack_from("<H12xH", data, header + 6)
+    table = header + 24 + optional_size
+    for i in range(sections):
+        name, size, start = struct.unpack_from("<8sII", data, table + 40 * i)
+        if name.rstrip(b"\0") == b".text":
+            return start, start + size
+    raise CaseFailed(f"{image} has no .text section")
+
+
+def check_report(stderr, kind, message, image=None, module="nuvo.exe", oem="cp932"):
+    """Checks the report's bytes; with image, the PE file of the program that
+    failed, also that the address is an offset into its code section.
+    Returns the address."""
+    match = re.fullmatch(report_pattern(kind, message, module, oem), stderr, re.DOTALL)
+    check(match is not None,
           "wrong failure report",
           f"expected {kind} / {message}",
           f"got bytes {stderr!r}",
-          f"as cp932  {stderr.decode('cp932', errors='replace')!r}")
+          f"as {oem}  {stderr.decode(oem, errors='replace')!r}")
+    address = int(match.group(1), 16)
+    if image is not None:
+        start, end = code_section(image)
+        check(start <= address < end,
+              f"the report's address {address:08X} is not in the code section of "
+              f"{image}, {start:08X} to {end:08X}")
+    return address
 
 
 def check_failure(result, kind, message):
