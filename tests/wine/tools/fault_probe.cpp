@@ -2,7 +2,7 @@
 // (a write through a null pointer) where nuvo.exe would read its input. The
 // tests build it as probe/nuvo.exe and expect the fault to end like any
 // failure: the three-line report, exit status 1, no debugger and no dialog.
-#include "nuvo/end_run.h"
+#include "run/end_run.h"
 
 int main() {
     nuvo::StartRun();
