@@ -34,10 +34,12 @@ bool OpenClipboard(Handle owner) { return ::OpenClipboard(static_cast<HWND>(owne
 void CloseClipboard() { ::CloseClipboard(); }
 void EmptyClipboard() { ::EmptyClipboard(); }
 void SetClipboardData(unsigned format, Handle block) { ::SetClipboardData(format, block); }
+Handle GetClipboardData(unsigned format) { return ::GetClipboardData(format); }
 
 Handle GlobalAlloc(std::size_t size) { return ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size); }
 void* GlobalLock(Handle block) { return ::GlobalLock(block); }
 void GlobalUnlock(Handle block) { ::GlobalUnlock(block); }
 void GlobalFree(Handle block) { ::GlobalFree(block); }
+std::size_t GlobalSize(Handle block) { return ::GlobalSize(block); }
 
 }  // namespace nuvo::sys
