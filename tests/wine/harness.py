@@ -208,16 +208,16 @@ def check_success(result, text):
     check_placed(text)
 
 
-def report_pattern(kind, message):
+def report_pattern(kind, message, module="nuvo.exe"):
     """The three-line failure report as Shift_JIS bytes, any address."""
     def sjis(text):
         return re.escape(text.encode("cp932"))
-    return (sjis(kind + " がモジュール nuvo.exe の ") + rb"[0-9A-F]{8}" +
+    return (sjis(f"{kind} がモジュール {module} の ") + rb"[0-9A-F]{8}" +
             sjis(" で発生しました。\r\n" + message + "\r\n\r\n"))
 
 
-def check_report(stderr, kind, message):
-    check(re.fullmatch(report_pattern(kind, message), stderr, re.DOTALL) is not None,
+def check_report(stderr, kind, message, module="nuvo.exe"):
+    check(re.fullmatch(report_pattern(kind, message, module), stderr, re.DOTALL) is not None,
           "wrong failure report",
           f"expected {kind} / {message}",
           f"got bytes {stderr!r}",
