@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""Times nuvo.exe against the baseline copy program under Wine.
+"""Times nuvo.exe and nuvop.exe against their baselines under Wine.
 
-Usage: run_bench.py BUILD_DIR [--runs N] [--quick]
+Usage: run_bench.py BUILD_DIR [--runs N] [--quick] [--parts nuvo,nuvop]
 
 Generates the inputs in BUILD_DIR/bench-inputs, starts a Wine session of its
-own, then feeds each input through a pipe to nuvo.exe and to the baseline,
-alternately, several runs each, and prints the median wall time and the peak
-resident memory (GNU time) of both, with their ratios. Nothing here passes or
-fails: the figures are for reading.
+own, then feeds each input through a pipe to nuvo.exe and to the baseline
+copy program, alternately, several runs each; then places 100 MiB and 1 GiB
+of text on the clipboard and has nuvop.exe and the baseline output program
+(one WriteFile) write it to a file and to a pipe. It prints the median wall
+time and the peak resident memory (GNU time) of each program and its
+baseline, with their ratios. Nothing here passes or fails: the figures are
+for reading.
 """
 import argparse
 import os
@@ -69,6 +72,31 @@ class Wine:
             fields = report.read().split()
             return wall, int(fields[-1]), status
 
+    def timed_output(self, program, target, path):
+        """Runs program under Wine with its standard output on target ("file":
+        the file path, "pipe": a pipe that wc -c drains); returns (seconds,
+        peak KiB, status, bytes written)."""
+        with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
+            command = ["/usr/bin/time", "-f", "%e %M", "-o", report.name, self.run_script, program]
+            started = time.monotonic()
+            if target == "file":
+                with open(path, "wb") as out:
+                    status = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=out,
+                                            stderr=subprocess.PIPE, env=self.env).returncode
+                wall = time.monotonic() - started
+                written = os.path.getsize(path)
+                os.remove(path)
+            else:
+                counter = subprocess.Popen(["wc", "-c"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+                status = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=counter.stdin,
+                                        stderr=subprocess.PIPE, env=self.env).returncode
+                counter.stdin.close()
+                written = int(counter.stdout.read().split()[0])
+                counter.wait()
+                wall = time.monotonic() - started
+            fields = report.read().split()
+            return wall, int(fields[-1]), status, written
+
     def clipboard_size(self):
         out = subprocess.run([self.run_script, os.path.join(self.build, "tests", "wine", "clipview.exe"), "text"],
                              env=self.env, capture_output=True, text=True).stdout
@@ -83,12 +111,49 @@ def median_runs(wine, program, args, feed, runs):
     return statistics.median(r[0] for r in results), max(r[1] for r in results), results[-1][2]
 
 
+def median_output_runs(wine, program, target, path, runs):
+    results = [wine.timed_output(program, target, path) for _ in range(runs)]
+    return (statistics.median(r[0] for r in results), max(r[1] for r in results), results[-1][2],
+            results[-1][3])
+
+
+def bench_nuvop(wine, build, inputs_dir, runs, quick):
+    """nuvop.exe against one WriteFile of the clipboard's text."""
+    nuvo = os.path.join(build, "nuvo.exe")
+    nuvop = os.path.join(build, "nuvop.exe")
+    baseline = os.path.join(build, "bench", "output_baseline.exe")
+    output = os.path.join(inputs_dir, "nuvop-output")
+    rows = []
+    sizes = [("16 MiB", 16 * MIB), ("64 MiB", 64 * MIB)] if quick else [
+        ("100 MiB", 100 * MIB), ("1 GiB", 1024 * MIB)]
+    for label, size in sizes:
+        # CR LF lines already, so that nuvo places the file's bytes as they are.
+        text = make_input(os.path.join(inputs_dir, "crlf80-%d" % size), size, b"x" * 78 + b"\r\n")
+        print("placing %s ..." % label, flush=True)
+        wine.timed(nuvo, [], ["head", "-c", str(size), text])
+        placed = wine.clipboard_size()
+        for target in ("file", "pipe"):
+            print("running nuvop.exe, %s to a %s ..." % (label, target), flush=True)
+            n_time, n_peak, n_status, n_bytes = median_output_runs(wine, nuvop, target, output, runs)
+            b_time, b_peak, b_status, b_bytes = median_output_runs(wine, baseline, target, output, runs)
+            rows.append((label, target, n_time, b_time, n_peak, b_peak,
+                         "%d/%d" % (n_status, b_status), n_bytes, b_bytes, placed))
+    print()
+    print("%-8s %-5s %9s %9s %6s %10s %10s %6s %6s %12s %12s" % (
+        "placed", "to", "nuvop s", "base s", "time", "nuvop MiB", "base MiB", "mem", "exits",
+        "nuvop bytes", "base bytes"))
+    for label, target, nt, bt, npk, bpk, status, nb, bb, placed in rows:
+        print("%-8s %-5s %9.2f %9.2f %6.2f %10.1f %10.1f %6.2f %6s %12d %12d" % (
+            label, target, nt, bt, nt / bt, npk / 1024, bpk / 1024, npk / bpk, status, nb, bb))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--quick", action="store_true", help="16 MiB inputs instead of 256 MiB")
     parser.add_argument("--modes", default="whole,/T,/H", help="comma-separated: whole, /T, /H")
+    parser.add_argument("--parts", default="nuvo,nuvop", help="comma-separated: nuvo, nuvop")
     options = parser.parse_args()
     build = os.path.abspath(options.build)
     nuvo = os.path.join(build, "nuvo.exe")
@@ -99,6 +164,16 @@ def main():
 
     def path(name):
         return os.path.join(inputs_dir, name)
+
+    parts = options.parts.split(",")
+    if "nuvop" in parts and "nuvo" not in parts:
+        wine = Wine(build)
+        wine.start()
+        try:
+            bench_nuvop(wine, build, inputs_dir, options.runs, options.quick)
+        finally:
+            wine.stop()
+        return 0
 
     print("generating inputs ...", flush=True)
     lf80 = make_input(path("lf80"), size, b"x" * 79 + b"\n")
@@ -148,6 +223,11 @@ def main():
         started = time.monotonic()
         t, peak, status = wine.timed(nuvo, ["/H"], ["yes"])
         print("  yes | nuvo /H: %.2f s, exit %d, clipboard block %d bytes" % (t, status, wine.clipboard_size()))
+
+        if "nuvop" in parts:
+            print()
+            print("== nuvop.exe against one WriteFile, under Wine")
+            bench_nuvop(wine, build, inputs_dir, options.runs, options.quick)
     finally:
         wine.stop()
 

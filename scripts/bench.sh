@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds nuvo.exe and the baseline copy program, then prints how they compare
+# Builds nuvo.exe, nuvop.exe and their baseline programs, then prints how they compare
 # under Wine (bench/run_bench.py) and the native line-reader benchmark.
 #   scripts/bench.sh [--quick] [--runs N]
 set -euo pipefail
@@ -12,5 +12,5 @@ build/native/bench/reader_bench --benchmark_min_time=0.3 --benchmark_repetitions
     --benchmark_report_aggregates_only=true --benchmark_out=build/native/reader_bench.json \
     --benchmark_out_format=json >/dev/null
 python3 bench/reader_table.py build/native/reader_bench.json
-echo "== nuvo.exe against the baseline, under Wine"
+echo "== nuvo.exe and nuvop.exe against their baselines, under Wine"
 python3 bench/run_bench.py build/windows "$@"

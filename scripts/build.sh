@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds nuvo.exe (build/windows/nuvo.exe) and shows it at work under Wine:
-# a Japanese and ASCII sample goes through a pipe into nuvo.exe, and then two
-# other programs read the clipboard back, a Windows one and an X11 one.
+# Builds nuvo.exe and nuvop.exe (build/windows/) and shows them at work under
+# Wine: a Japanese and ASCII sample goes through a pipe into nuvo.exe, two
+# other programs read the clipboard back, a Windows one and an X11 one, and
+# nuvop.exe writes it to standard output again.
 # Installs what it lacks first; safe to run again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,3 +38,7 @@ for line in open(sys.argv[1]):
 echo "== the same text, as an X11 program reads it (xclip):"
 DISPLAY="$(cat "$NUVO_WINEPREFIX.session/display")" xclip -o -selection clipboard -t UTF8_STRING
 echo
+
+echo "== the same text, as nuvop.exe writes it to standard output (Shift_JIS, shown as UTF-8):"
+scripts/wine-run.sh "$build/nuvop.exe" | iconv -f CP932 -t UTF-8
+echo "== nuvop.exe exit status: ${PIPESTATUS[0]}"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the release of nuvo in OUTPUT_DIR: nuvo11.zip (nuvo.exe, nuvo11.txt
-# and LICENSE.txt), a copy of nuvo.exe, and SHA256SUMS, the sha256sum lines of
-# the zip and of nuvo.exe, as release pages carry them.
+# Builds the release of nuvo in OUTPUT_DIR: nuvo11.zip (nuvo.exe, nuvop.exe,
+# nuvo11.txt and LICENSE.txt), a copy of nuvo.exe, and SHA256SUMS, the
+# sha256sum lines of the zip and of nuvo.exe, as release pages carry them.
 #
 #   scripts/release.sh [OUTPUT_DIR]       (default: build/release)
 #
@@ -28,10 +28,12 @@ export SOURCE_DATE_EPOCH
 
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target nuvo
+cmake --build "$build" --target nuvo nuvop
 
 # Nothing leaves here that would not load on XP or that misquotes the program.
 "$python" "$root/tests/pe/check_pe.py" "$build/nuvo.exe" "$root/src/nuvo/nuvo.rc" \
+    "$root/src/base/resource_ids.h" "$root/tests/pe/xp-api"
+"$python" "$root/tests/pe/check_pe.py" "$build/nuvop.exe" "$root/src/nuvop/nuvop.rc" \
     "$root/src/base/resource_ids.h" "$root/tests/pe/xp-api"
 "$python" "$root/tests/release/check_manual.py" "$root/docs/nuvo11.txt" "$root"
 
@@ -52,9 +54,12 @@ with open(license_path, "rb") as f:
     license_text = f.read().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
 with open(exe, "rb") as f:
     exe_bytes = f.read()
+with open(os.path.join(os.path.dirname(exe), "nuvop.exe"), "rb") as f:
+    nuvop_bytes = f.read()
 with open(manual, "rb") as f:
     manual_bytes = f.read()
-entries = [("nuvo.exe", exe_bytes), ("nuvo11.txt", manual_bytes), ("LICENSE.txt", license_text)]
+entries = [("nuvo.exe", exe_bytes), ("nuvop.exe", nuvop_bytes), ("nuvo11.txt", manual_bytes),
+           ("LICENSE.txt", license_text)]
 
 temporary = zip_path + ".part"
 with zipfile.ZipFile(temporary, "w") as archive:

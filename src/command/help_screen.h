@@ -22,11 +22,20 @@ std::string_view ProgramBaseName(std::string_view path, const LeadBytes& lead);
 // old-name form for bramit.exe, the other-name form for any other name; ""
 // for nuvo.exe.
 std::string NameNotice(std::string_view path, const LeadBytes& lead);
+// The same for a program whose own file is ownName and whose former one is
+// oldName ("" when it had none).
+std::string NameNotice(std::string_view path, const LeadBytes& lead, std::string_view ownName,
+                       std::string_view oldName);
 
 // Writes the short or the detailed screen for the program file argument0
 // to out, checking after every line end and extra flush (a refused write
 // raises the input/output failure there).
 void WriteHelpScreen(HelpRequest request, std::string_view argument0, const LeadBytes& lead,
                      OutputBuffer& out);
+
+// nuvop's one screen, for every help request, the same way: a title, the
+// usage line, its switch, the version and copyright lines, and the
+// other-name notice when the program file is not called nuvop.exe.
+void WriteNuvopHelpScreen(std::string_view argument0, const LeadBytes& lead, OutputBuffer& out);
 
 }  // namespace nuvo

@@ -1,10 +1,13 @@
-// Standard output as the help screen writes it: through a 128-byte buffer.
+// Standard output as the help screen writes it, through a 128-byte buffer,
+// and as a large text is written, straight from where it lies.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
+
+#include "base/ansi.h"
 
 namespace nuvo {
 
@@ -23,6 +26,10 @@ class OutputBuffer {
 public:
     static constexpr std::size_t kSize = 128;
     static constexpr std::uint32_t kCannotOpenForWriting = 105;
+    // The largest piece WriteThrough hands over at once. Consoles of older
+    // Windows refuse large writes.
+    static constexpr std::size_t kLargestPiece = std::size_t{1} << 20;
+    static constexpr std::size_t kLargestConsolePiece = 16384;
 
     // Called once, at the first byte written: opens the device.
     using Opener = std::function<OutputKind()>;
@@ -38,6 +45,13 @@ public:
     void Flush();
     // Hands over every byte still buffered, whatever the device.
     void HandOver();
+    // Hands over what the buffer holds, then bytes themselves, unbuffered and
+    // uncopied, in pieces of at most kLargestPiece bytes; on a console of at
+    // most kLargestConsolePiece bytes, none ending inside a double-byte
+    // character by lead. No bytes: nothing happens, the device is not even
+    // opened. A missing device or a refused piece is recorded as for Write,
+    // and the rest of bytes is dropped.
+    void WriteThrough(std::string_view bytes, const LeadBytes& lead);
 
 private:
     Opener open_;

@@ -4,7 +4,7 @@
 #include "base/messages.h"
 #include "command/command_line_win32.h"
 #include "command/help_screen_win32.h"
-#include "nuvo/end_run.h"
+#include "run/end_run.h"
 #include "transfer/capture_win32.h"
 #include "transfer/clipboard.h"
 

@@ -1,5 +1,9 @@
-// The process's clipboard object and the placement of the copied text.
+// The process's clipboard object: the placement of the copied text, and the
+// reading of the clipboard's text.
 #pragma once
+
+#include <functional>
+#include <string_view>
 
 #include "transfer/clipboard_api.h"
 #include "transfer/text_pieces.h"
@@ -26,6 +30,13 @@ public:
     // refuses to take it; after such a refusal the clipboard is empty.
     void SetText(TextPieces& text);
 
+    // Hands use the bytes of the CF_TEXT item up to its first zero byte (the
+    // whole block when it holds none), in place in the locked block while the
+    // clipboard is open; use is not called when the clipboard holds no text.
+    // Nothing on the clipboard changes. A block that cannot be locked raises
+    // the failure for exhausted memory, as in placement.
+    void GetText(const std::function<void(std::string_view text)>& use);
+
 private:
     int openCount_ = 0;
     bool emptied_ = false;
@@ -38,5 +49,6 @@ TClipboard& Clipboard();
 void FreeClipboard();
 
 void PlaceOnClipboard(TextPieces& text);
+void ReadClipboardText(const std::function<void(std::string_view text)>& use);
 
 }  // namespace nuvo

@@ -1,5 +1,5 @@
-// The Win32 clipboard, memory and window calls that placement makes, one
-// function each. The product links the real ones (clipboard_win32.cpp); the
+// The Win32 clipboard, memory and window calls that placement and reading
+// make, one function each. The product links the real ones (clipboard_win32.cpp); the
 // unit tests link a recording stand-in.
 #pragma once
 
@@ -21,11 +21,16 @@ void CloseClipboard();
 void EmptyClipboard();
 // Whether the system took the block; a block it refused is still the caller's.
 bool SetClipboardData(unsigned format, Handle block);
+// The item of format, or null when there is none; the system derives CF_TEXT
+// from the other text formats. The block stays the clipboard's.
+Handle GetClipboardData(unsigned format);
 
 // GMEM_MOVEABLE | GMEM_DDESHARE, as clipboard data must be.
 Handle GlobalAlloc(std::size_t size);
 void* GlobalLock(Handle block);
 void GlobalUnlock(Handle block);
 void GlobalFree(Handle block);
+// The block's size in bytes; 0 for a discarded or invalid block.
+std::size_t GlobalSize(Handle block);
 
 }  // namespace nuvo::sys

@@ -36,10 +36,12 @@ void EmptyClipboard() { ::EmptyClipboard(); }
 bool SetClipboardData(unsigned format, Handle block) {
     return ::SetClipboardData(format, block) != nullptr;
 }
+Handle GetClipboardData(unsigned format) { return ::GetClipboardData(format); }
 
 Handle GlobalAlloc(std::size_t size) { return ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size); }
 void* GlobalLock(Handle block) { return ::GlobalLock(block); }
 void GlobalUnlock(Handle block) { ::GlobalUnlock(block); }
 void GlobalFree(Handle block) { ::GlobalFree(block); }
+std::size_t GlobalSize(Handle block) { return ::GlobalSize(block); }
 
 }  // namespace nuvo::sys

@@ -1,9 +1,13 @@
 #!/usr/bin/python3
-"""Checks nuvo.exe as built, from the file itself: the image must load on
-32-bit Windows XP, need nothing but Windows, and carry the version resource
-and the Japanese string table the program relies on.
+"""Checks nuvo.exe or nuvop.exe as built, from the file itself: the image must
+load on 32-bit Windows XP, need nothing but Windows, and carry the version
+resource and the Japanese string table the program relies on.
 
-Usage: check_pe.py NUVO_EXE NUVO_RC RESOURCE_IDS_H XP_API_DIR
+Usage: check_pe.py EXE RC RESOURCE_IDS_H XP_API_DIR
+
+RC is the program's resource script (nuvo.rc or nuvop.rc): its name picks the
+version strings the image must hold, and its string table (with the
+fragments it includes) is what the image's must match.
 
 Prints one line per fault and exits 1 when there is any.
 """
@@ -20,17 +24,29 @@ from rc_text import unescape_rc  # noqa: E402
 LANG_JAPANESE = 0x0411
 UNICODE_CODEPAGE = 1200
 
-# What the version resource must hold, as Windows Explorer shows it.
+# What the version resource must hold, as Windows Explorer shows it: the same
+# in both programs, and each program's own.
 VERSION_STRINGS = {
     "FileVersion": "1.1.0.0",
     "ProductVersion": "1.1.0.0",
-    "InternalName": "nuvo",
-    "ProductName": "nuvo",
-    "OriginalFilename": "nuvo.exe",
-    "FileDescription": "コマンドプロンプトで動作するクリップボードコピーツール",
-    "Comments": "コマンドプロンプトで動作し、リダイレクト内容をクリップボードにコピーするツール",
     "CompanyName": "nuvo developers",
     "LegalCopyright": "Copyright (C) 2026 nuvo developers",
+}
+PROGRAM_STRINGS = {
+    "nuvo": {
+        "InternalName": "nuvo",
+        "ProductName": "nuvo",
+        "OriginalFilename": "nuvo.exe",
+        "FileDescription": "コマンドプロンプトで動作するクリップボードコピーツール",
+        "Comments": "コマンドプロンプトで動作し、リダイレクト内容をクリップボードにコピーするツール",
+    },
+    "nuvop": {
+        "InternalName": "nuvop",
+        "ProductName": "nuvop",
+        "OriginalFilename": "nuvop.exe",
+        "FileDescription": "コマンドプロンプトで動作するクリップボード出力ツール",
+        "Comments": "コマンドプロンプトで動作し、クリップボードのテキストを標準出力に書き出すツール",
+    },
 }
 VERSION_1_1_0_0 = (0x00010001, 0x00000000)
 
@@ -131,7 +147,7 @@ def resource_languages(pe, type_id):
     return languages
 
 
-def check_version(pe, faults):
+def check_version(pe, program, faults):
     if not resource_languages(pe, pefile.RESOURCE_TYPE["RT_VERSION"]):
         faults.add("no version resource")
         return
@@ -169,7 +185,7 @@ def check_version(pe, faults):
             faults.add(f"version string table {table.LangID.decode()} names code page "
                        f"{codepage}, not Unicode (1200)")
         values = {k.decode("utf-8"): v.decode("utf-8", "replace") for k, v in table.entries.items()}
-        for key, expected in VERSION_STRINGS.items():
+        for key, expected in {**VERSION_STRINGS, **PROGRAM_STRINGS[program]}.items():
             if key not in values:
                 faults.add(f"version resource lacks {key} (want {expected!r})")
             elif values[key] != expected:
@@ -186,10 +202,23 @@ def string_ids(ids_path):
             re.findall(r"^#define\s+(IDS_\w+)\s+(\d+)", ids_path.read_text("utf-8"), re.M)}
 
 
+def expanded_rc(rc_path):
+    """The resource script with the .rc fragments it includes in their place;
+    an include names a path from the script's folder or from the one above it
+    (src/, as the build's include path has it)."""
+    def expand(match):
+        name = match.group(1)
+        for folder in (rc_path.parent, rc_path.parent.parent):
+            if (folder / name).is_file():
+                return expanded_rc(folder / name)
+        return match.group(0)
+    return re.sub(r'^#include\s+"([^"]+\.rc)"\s*$', expand, rc_path.read_text("utf-8"), flags=re.M)
+
+
 def source_strings(rc_path, ids_path):
     """The string table as the resource script writes it: id -> text."""
     ids = string_ids(ids_path)
-    rc = rc_path.read_text("utf-8")
+    rc = expanded_rc(rc_path)
     block = re.search(r"^STRINGTABLE\b.*?^BEGIN\s*$(.*?)^END\s*$", rc, re.M | re.S)
     strings = {}
     if block:
@@ -248,14 +277,18 @@ def check_fixed_strings(pe, ids_path, faults):
 
 def main(argv):
     if len(argv) != 5:
-        print("usage: check_pe.py NUVO_EXE NUVO_RC RESOURCE_IDS_H XP_API_DIR", file=sys.stderr)
+        print("usage: check_pe.py EXE RC RESOURCE_IDS_H XP_API_DIR", file=sys.stderr)
         return 2
     exe, rc_path, ids_path, xp_api_dir = argv[1:]
+    program = pathlib.Path(rc_path).stem
+    if program not in PROGRAM_STRINGS:
+        print(f"check_pe.py: no version strings known for {rc_path}", file=sys.stderr)
+        return 2
     pe = pefile.PE(exe)
     faults = Faults()
     check_header(pe, faults)
     check_imports(pe, read_export_lists(xp_api_dir), faults)
-    check_version(pe, faults)
+    check_version(pe, program, faults)
     check_string_table(pe, pathlib.Path(rc_path), pathlib.Path(ids_path), faults)
     check_fixed_strings(pe, pathlib.Path(ids_path), faults)
     for line in faults.lines:

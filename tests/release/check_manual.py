@@ -7,8 +7,9 @@ Usage: check_manual.py MANUAL SOURCE_DIR
 The manual must be Shift_JIS (code page 932) with CR LF line ends only. A
 quoted text counts as a program message when it holds a non-ASCII character
 and stands in 「」 or in double quotes on one line; it must then be part of a
-text of the program: a string of src/nuvo/nuvo.rc, or a string literal of the
-help screen (src/command/help_screen*.cpp, Shift_JIS escapes). Placeholders of
+text of nuvo.exe or nuvop.exe: a string of their resource scripts (src/*/*.rc,
+the report's texts among them), or a string literal of the help screens
+(src/command/help_screen*.cpp, Shift_JIS escapes). Placeholders of
 the program's templates (%d, %s, %p, %08X) match either themselves or a value.
 """
 
@@ -134,10 +135,10 @@ def main(argv):
     source = pathlib.Path(argv[2])
     text, faults = check_encoding(manual.read_bytes())
     if text is not None:
-        texts = resource_texts(source / "src/nuvo/nuvo.rc")
+        texts = [t for rc in sorted(source.glob("src/*/*.rc")) for t in resource_texts(rc)]
         help_texts = help_screen_texts(source / "src/command")
         if not help_texts:
-            print(f"{manual}: note: no help screen source found; quotes checked against nuvo.rc only")
+            print(f"{manual}: note: no help screen source found; quotes checked against the resource scripts only")
         texts += help_texts
         quotes = quoted_messages(text)
         for number, quote in quotes:

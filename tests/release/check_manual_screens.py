@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """The usage screens that the manual and the README show must be the ones
-nuvo.exe prints: the detailed screen and the name notices in
-docs/nuvo11.txt, the short screen in README.md.
+nuvo.exe and nuvop.exe print: nuvo's detailed screen and name notices and
+nuvop's screen and name notice in docs/nuvo11.txt, nuvo's short screen in
+README.md.
 
-Usage: check_manual_screens.py SOURCE_DIR NUVO_EXE
+Usage: check_manual_screens.py SOURCE_DIR NUVO_EXE NUVOP_EXE
 
 Runs nuvo.exe under Wine through the runner named by NUVO_WINE_RUN.
 """
@@ -52,11 +53,12 @@ def compare(what, shown, printed, faults):
 
 
 def main(argv):
-    if len(argv) != 3:
-        print("usage: check_manual_screens.py SOURCE_DIR NUVO_EXE", file=sys.stderr)
+    if len(argv) != 4:
+        print("usage: check_manual_screens.py SOURCE_DIR NUVO_EXE NUVOP_EXE", file=sys.stderr)
         return 2
     source = pathlib.Path(argv[1])
     exe = pathlib.Path(argv[2])
+    nuvop = pathlib.Path(argv[3])
     manual = (source / "docs/nuvo11.txt").read_bytes().decode("cp932").split("\r\n")
     readme = (source / "README.md").read_text(encoding="utf-8")
     faults = []
@@ -72,10 +74,13 @@ def main(argv):
         faults.append(f"the short screen's line {short_line[2:]!r} is not in both the manual "
                       "and the program's short screen")
 
+    compare("nuvop's screen of nuvo11.txt",
+            manual_block(manual, "  nuvop /? の画面は次のとおりです。"), screen(nuvop, "/?"), faults)
+
     with tempfile.TemporaryDirectory() as folder:
-        for name in ("copy2.exe", "bramit.exe"):
+        for program, name in ((exe, "copy2.exe"), (exe, "bramit.exe"), (nuvop, "paste.exe")):
             renamed = pathlib.Path(folder) / name
-            shutil.copyfile(exe, renamed)
+            shutil.copyfile(program, renamed)
             printed = screen(renamed, "/?")
             notices = [line for line in printed if line.startswith(" ( ")]
             shown = [line[2:] for line in manual if line.startswith(f'   ( "{name}"')]
@@ -87,7 +92,7 @@ def main(argv):
         print(fault)
     if faults:
         return 1
-    print("the screens in nuvo11.txt and README.md are the ones nuvo.exe prints")
+    print("the screens in nuvo11.txt and README.md are the ones nuvo.exe and nuvop.exe print")
     return 0
 
 

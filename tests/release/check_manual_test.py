@@ -30,6 +30,7 @@ class ManualCheck(unittest.TestCase):
             "a filled-in template": "「I/O エラー (6)」\r\n".encode("cp932"),
             "a template as written": "「外部例外 %08X」\r\n".encode("cp932"),
             "part of a help screen line": "「標準入力の最後の行のみをコピー。」\r\n".encode("cp932"),
+            "part of nuvop's screen": "「クリップボードのテキストを標準出力に書き出します。」\r\n".encode("cp932"),
             "ASCII quotes are not messages": '"nuvo11.txt" 「.」\r\n'.encode("cp932"),
         }
         for name, data in cases.items():

@@ -75,7 +75,7 @@ archive = zipfile.ZipFile(sys.argv[1])
 for i in archive.infolist():
     print(i.filename, i.date_time, hex(i.external_attr))
 names = archive.namelist()
-if names != ["nuvo.exe", "nuvo11.txt", "LICENSE.txt"]:
+if names != ["nuvo.exe", "nuvop.exe", "nuvo11.txt", "LICENSE.txt"]:
     sys.exit(f"the zip holds {names}")
 license_text = archive.read("LICENSE.txt")
 if license_text.count(b"\n") != license_text.count(b"\r\n"):

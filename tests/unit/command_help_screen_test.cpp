@@ -179,6 +179,66 @@ TEST_F(HelpScreenTest, RefusedWriteEndsTheScreenAtTheNextCheck) {
     }
 }
 
+// nuvop.exe: one screen for every request, the same flushes and notice rules.
+TEST_F(HelpScreenTest, NuvopScreenMatchesItsBytesAndNamesItsFile) {
+    const std::string screen = Fixture("nuvop.txt");
+    ASSERT_EQ(Lines(screen).size(), 11u);
+    const struct {
+        const char* path;
+        const char* progName;
+        const char* notice;
+    } cases[] = {
+        {"C:\\bin\\nuvop.exe", "nuvop", ""},
+        {"C:\\BIN\\NUVOP.EXE", "NUVOP", ""},
+        {"C:\\bin\\nuvo.exe", "nuvo", " ( \"nuvo.exe\" is not original name )"},
+        {"C:\\bin\\Bramit.Exe", "Bramit", " ( \"Bramit.Exe\" is not original name )"},
+        {"C:\\bin\\paste.exe", "paste", " ( \"paste.exe\" is not original name )"},
+        // 表示.exe: the 5C of 表 is no separator
+        {"C:\\bin\\\x95\\\x8E\xA6.exe", "\x95\\\x8E\xA6",
+         " ( \"\x95\\\x8E\xA6.exe\" is not original name )"},
+    };
+    for (const auto& c : cases) {
+        device = {};
+        device.kind = OutputKind::Console;
+        OutputBuffer out(device.Opener(), device.Writer());
+        WriteNuvopHelpScreen(c.path, ShiftJisLeadBytes(), out);
+        std::string expected = screen;
+        expected.replace(expected.find("nuvop [/?]"), 5, c.progName);
+        if (*c.notice != '\0') {
+            expected.insert(expected.rfind("Copyright"), std::string(c.notice) + "\r\n");
+        }
+        EXPECT_EQ(device.Bytes(), expected) << c.path;
+        // Every line is handed over on its own; the version and closing lines
+        // in two pieces.
+        EXPECT_EQ(device.accepted.size(), Lines(expected).size() + 2) << c.path;
+        EXPECT_EQ(device.accepted[9], "\"nuvop.exe\" for command-prompt of WindowsXP") << c.path;
+    }
+}
+
+TEST_F(HelpScreenTest, NuvopScreenStopsAtARefusedWrite) {
+    for (const OutputKind kind : {OutputKind::Console, OutputKind::FileOrPipe}) {
+        device = {};
+        device.kind = kind;
+        device.refuseAt = 2;
+        OutputBuffer out(device.Opener(), device.Writer());
+        try {
+            WriteNuvopHelpScreen("C:\\nuvop.exe", ShiftJisLeadBytes(), out);
+            ADD_FAILURE() << "no failure";
+        } catch (const Failure& failure) {
+            EXPECT_EQ(failure.number, 233u);
+        }
+        out.HandOver();
+        EXPECT_EQ(device.writes, 2);
+        EXPECT_EQ(device.Bytes(),
+                  kind == OutputKind::Console ? "\r\n" : Fixture("nuvop.txt").substr(0, 128));
+    }
+    device = {};
+    device.kind = OutputKind::Missing;
+    OutputBuffer out(device.Opener(), device.Writer());
+    EXPECT_THROW(WriteNuvopHelpScreen("nuvop.exe", ShiftJisLeadBytes(), out), Failure);
+    EXPECT_EQ(device.writes, 0);
+}
+
 TEST_F(HelpScreenTest, MissingOutputFailsAtTheFirstLineWithNothingWritten) {
     device.kind = OutputKind::Missing;
     EXPECT_EQ(Run(kDetailedPrefix), 105u);

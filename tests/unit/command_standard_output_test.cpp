@@ -106,5 +106,72 @@ TEST_F(StandardOutputTest, RefusedHandOverAtTheEndIsRecorded) {
     EXPECT_EQ(device.writes, 1);
 }
 
+// The clipboard text goes past the buffer in large pieces, after what the
+// buffer holds; on a console in smaller ones that keep each double-byte
+// character whole.
+TEST_F(StandardOutputTest, WriteThroughHandsOverLargePiecesUncopied) {
+    constexpr std::size_t kLarge = OutputBuffer::kLargestPiece;
+    constexpr std::size_t kConsole = OutputBuffer::kLargestConsolePiece;
+    // 日 is 93 FA: a lead byte at the end of a console piece waits for the next one.
+    const std::string leadAtCut = std::string(kConsole - 1, 'a') + "\x93\xFA" + "b";
+    const std::string leadsBeforeCut = std::string(kConsole - 2, 'a') + "\x93\xFA\x93\xFA";
+    const struct {
+        const char* name;
+        OutputKind kind;
+        std::string buffered;
+        std::string bytes;
+        std::vector<std::size_t> sizes;
+    } cases[] = {
+        {"FileOnePiece", OutputKind::FileOrPipe, "", "abc", {3}},
+        {"FileBufferFirst", OutputKind::FileOrPipe, "xy", "abc", {2, 3}},
+        {"FileLargeText", OutputKind::FileOrPipe, "", std::string(2 * kLarge + 5, 'q'),
+         {kLarge, kLarge, 5}},
+        {"FileLeadByteAtCut", OutputKind::FileOrPipe, "", std::string(kLarge - 1, 'a') + "\x93\xFA",
+         {kLarge, 1}},
+        {"ConsolePieces", OutputKind::Console, "", std::string(kConsole + 1, 'q'), {kConsole, 1}},
+        {"ConsoleLeadByteAtCut", OutputKind::Console, "", leadAtCut, {kConsole - 1, 3}},
+        {"ConsoleWholeCharactersBeforeCut", OutputKind::Console, "", leadsBeforeCut, {kConsole, 2}},
+        {"ConsoleTrailByteLooksLikeLead", OutputKind::Console, "",
+         std::string(kConsole - 2, 'a') + "\x93\x93" + "\x93\xFA", {kConsole, 2}},
+    };
+    for (const auto& c : cases) {
+        device = {};
+        device.kind = c.kind;
+        OutputBuffer out(device.Opener(), device.Writer());
+        out.Write(c.buffered);
+        out.WriteThrough(c.bytes, ShiftJisLeadBytes());
+        std::vector<std::size_t> sizes;
+        for (const std::string& piece : device.accepted) {
+            sizes.push_back(piece.size());
+        }
+        EXPECT_EQ(sizes, c.sizes) << c.name;
+        EXPECT_EQ(device.Bytes(), c.buffered + c.bytes) << c.name;
+        EXPECT_EQ(device.opened, 1) << c.name;
+        EXPECT_EQ(IoResult, 0u) << c.name;
+    }
+}
+
+TEST_F(StandardOutputTest, WriteThroughRecordsRefusalsAndMissingOutput) {
+    const std::string text(3 * OutputBuffer::kLargestPiece, 't');
+    device.refuseAt = 2;
+    device.error = 232;
+    OutputBuffer out(device.Opener(), device.Writer());
+    out.WriteThrough(text, ShiftJisLeadBytes());
+    EXPECT_EQ(IoResult, 232u);
+    EXPECT_EQ(device.writes, 2);  // the rest of the text is dropped
+    EXPECT_EQ(device.Bytes(), text.substr(0, OutputBuffer::kLargestPiece));
+
+    IoResult = 0;
+    recording::OutputDevice missing;
+    missing.kind = OutputKind::Missing;
+    OutputBuffer none(missing.Opener(), missing.Writer());
+    none.WriteThrough({}, ShiftJisLeadBytes());
+    EXPECT_EQ(missing.opened, 0);  // no text: the output is never opened
+    EXPECT_EQ(IoResult, 0u);
+    none.WriteThrough("x", ShiftJisLeadBytes());
+    EXPECT_EQ(IoResult, 105u);
+    EXPECT_EQ(missing.writes, 0);
+}
+
 }  // namespace
 }  // namespace nuvo

@@ -97,5 +97,86 @@ TEST(Placement, ClipboardCanBeUsedAgainAfterARefusal) {
     FreeClipboard();
 }
 
+// Reading the clipboard's text: nothing on it changes, and the text is handed
+// over in place up to its first zero byte.
+struct ReadingCase {
+    const char* name;
+    recording::Script script;
+    const char* kind;         // of the failure raised, or ""
+    int uses;                 // how often the text was handed over
+    std::string text;
+    Calls calls;
+};
+
+void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
+
+const Calls kOpen = {"CreateOwnerWindow", "OpenClipboard", "GetClipboardData 1"};
+const Calls kClose = {"CloseClipboard", "DestroyOwnerWindow"};
+
+Calls Join(std::initializer_list<Calls> parts) {
+    Calls all;
+    for (const Calls& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+const Calls kLockedRead = {"GlobalSize", "GlobalLock", "use", "GlobalUnlock"};
+
+const ReadingCase kReadings[] = {
+    {"text_with_line_ends", {.textItem = "ab\r\n\x93\xFA\r\n\0"s}, "", 1, "ab\r\n\x93\xFA\r\n",
+     Join({kOpen, kLockedRead, kClose})},
+    {"up_to_the_first_zero", {.textItem = "a\0b\0"s}, "", 1, "a", Join({kOpen, kLockedRead, kClose})},
+    {"block_without_zero", {.textItem = "xyz"s}, "", 1, "xyz", Join({kOpen, kLockedRead, kClose})},
+    {"empty_text", {.textItem = "\0"s}, "", 1, "", Join({kOpen, kLockedRead, kClose})},
+    {"no_text", {}, "", 0, "", Join({kOpen, kClose})},
+    {"empty_block", {.textItem = ""s}, "", 0, "", Join({kOpen, {"GlobalSize"}, kClose})},
+    {"open_refused", {.openFails = true}, "Exception", 0, "",
+     {"CreateOwnerWindow", "OpenClipboard", "DestroyOwnerWindow"}},
+    {"no_owner_window", {.createWindowFails = true}, "Exception", 0, "", {"CreateOwnerWindow"}},
+    {"lock_refused", {.lockFails = true, .textItem = "a\0"s}, "EOutOfMemory", 0, "",
+     Join({kOpen, {"GlobalSize", "GlobalLock"}, kClose})},
+};
+
+class Reading : public testing::TestWithParam<ReadingCase> {};
+
+TEST_P(Reading, HandsOverTheTextInPlaceAndChangesNothing) {
+    const ReadingCase& c = GetParam();
+    recording::Reset(c.script);
+    int uses = 0;
+    std::string text;
+    std::string kind;
+    try {
+        ReadClipboardText([&](std::string_view bytes) {
+            ++uses;
+            text = bytes;
+            // Handed over from the clipboard's own block, not from a copy.
+            EXPECT_EQ(bytes.data(), recording::ItemBytes());
+            recording::Note("use");
+        });
+    } catch (const Failure& failure) {
+        kind = failure.kind;
+    }
+    FreeClipboard();
+    EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(uses, c.uses);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(recording::Recorded().calls, c.calls);
+    EXPECT_EQ(recording::Recorded().liveWindows, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Reading, testing::ValuesIn(kReadings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Reading, AFailureWhileTheTextIsUsedUnlocksAndCloses) {
+    recording::Reset({.textItem = "a\0"s});
+    EXPECT_THROW(ReadClipboardText([](std::string_view) { RaiseInOutError(232, nullptr); }),
+                 Failure);
+    FreeClipboard();
+    EXPECT_EQ(recording::Recorded().calls,
+              Join({kOpen, {"GlobalSize", "GlobalLock", "GlobalUnlock"}, kClose}));
+    EXPECT_EQ(recording::Recorded().liveWindows, 0);
+}
+
 }  // namespace
 }  // namespace nuvo

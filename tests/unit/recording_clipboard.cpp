@@ -11,6 +11,7 @@ namespace {
 Script TheScript;
 Log TheLog;
 std::unique_ptr<std::string> Block;  // the one block the stand-in hands out
+std::unique_ptr<std::string> Item;   // the clipboard's CF_TEXT item, for reading
 int WindowToken;
 
 }  // namespace
@@ -19,9 +20,17 @@ void Reset(const Script& script) {
     TheScript = script;
     TheLog = Log{};
     Block.reset();
+    Item.reset();
+    if (script.textItem) {
+        Item = std::make_unique<std::string>(*script.textItem);
+    }
 }
 
 const Log& Recorded() { return TheLog; }
+
+void Note(const std::string& step) { TheLog.calls.push_back(step); }
+
+const char* ItemBytes() { return Item ? Item->data() : nullptr; }
 
 }  // namespace nuvo::recording
 
@@ -69,6 +78,11 @@ bool SetClipboardData(unsigned format, Handle block) {
     return true;
 }
 
+Handle GetClipboardData(unsigned format) {
+    TheLog.calls.push_back("GetClipboardData " + std::to_string(format));
+    return format == kTextFormat ? Item.get() : nullptr;
+}
+
 Handle GlobalAlloc(std::size_t size) {
     TheLog.calls.push_back("GlobalAlloc " + std::to_string(size));
     if (TheScript.allocFails) {
@@ -91,6 +105,11 @@ void GlobalFree(Handle block) {
     if (block == Block.get()) {
         --TheLog.liveBlocks;
     }
+}
+
+std::size_t GlobalSize(Handle block) {
+    TheLog.calls.push_back("GlobalSize");
+    return static_cast<std::string*>(block)->size();
 }
 
 }  // namespace nuvo::sys

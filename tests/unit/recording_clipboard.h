@@ -2,6 +2,7 @@
 // each call and can be told to refuse one.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ struct Script {
     bool lockFails = false;
     bool emptyRaises = false;  // EmptyClipboard throws a failure, as a fault would
     bool setDataFails = false;  // SetClipboardData does not take the block
+    std::optional<std::string> textItem;  // the CF_TEXT block GetClipboardData gives
 };
 
 struct Log {
@@ -26,5 +28,9 @@ struct Log {
 // Resets the log and sets what the next calls do.
 void Reset(const Script& script);
 const Log& Recorded();
+// Logs a step of the test's own among the calls.
+void Note(const std::string& step);
+// Where the bytes of the CF_TEXT item lie; null when there is none.
+const char* ItemBytes();
 
 }  // namespace nuvo::recording

@@ -244,7 +244,7 @@ def code_section(image):
     raise CaseFailed(f"{image} has no .text section")
 
 
-def check_report(stderr, kind, message, image=None, module="nuvo.exe", oem="cp932"):
+def check_report(stderr, kind, message, module="nuvo.exe", image=None, oem="cp932"):
     """Checks the report's bytes; with image, the PE file of the program that
     failed, also that the address is an offset into its code section.
     Returns the address."""

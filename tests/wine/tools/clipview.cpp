@@ -16,6 +16,16 @@
 //                                 (bytes 01 02 03), a 1x1 24-bit CF_DIB and a
 //                                 CF_HDROP naming C:\old.txt
 //   clipview.exe empty            empties the clipboard
+//   clipview.exe unicode HEX      empties the clipboard and places one
+//                                 CF_UNICODETEXT item only: the UTF-16LE bytes
+//                                 HEX (two hex digits a byte) and a zero
+//                                 character
+//   clipview.exe picture          empties the clipboard and places one 1x1
+//                                 24-bit CF_DIB only
+//   clipview.exe dump             every format with its bytes, one line each,
+//                                 in enumeration order: "<number> <name> size
+//                                 <GlobalSize> crc32 <CRC-32>", or "<number>
+//                                 <name> handle" for a GDI object
 //   clipview.exe hold             opens the clipboard with its own window,
 //                                 writes "holding" and a line end on standard
 //                                 output, keeps it open until a line end or the
@@ -190,6 +200,26 @@ HGLOBAL Block(const void* bytes, SIZE_T size) {
     return block;
 }
 
+struct OnePixel {
+    BITMAPINFOHEADER header;
+    unsigned char pixel[4];
+};
+
+OnePixel Dib() {
+    OnePixel dib = {};
+    dib.header.biSize = sizeof dib.header;
+    dib.header.biWidth = 1;
+    dib.header.biHeight = 1;
+    dib.header.biPlanes = 1;
+    dib.header.biBitCount = 24;
+    dib.header.biCompression = BI_RGB;
+    dib.header.biSizeImage = sizeof dib.pixel;
+    dib.pixel[0] = 0x20;
+    dib.pixel[1] = 0x40;
+    dib.pixel[2] = 0x80;
+    return dib;
+}
+
 int Fill() {
     HWND window = MakeWindow();
     if (!Open(window)) {
@@ -207,20 +237,7 @@ int Fill() {
     const UINT privateFormat = RegisterClipboardFormatA("NuvoTestPrivate");
     placed &= SetClipboardData(privateFormat, Block(privateBytes, sizeof privateBytes)) != nullptr;
 
-    struct {
-        BITMAPINFOHEADER header;
-        unsigned char pixel[4];
-    } dib = {};
-    dib.header.biSize = sizeof dib.header;
-    dib.header.biWidth = 1;
-    dib.header.biHeight = 1;
-    dib.header.biPlanes = 1;
-    dib.header.biBitCount = 24;
-    dib.header.biCompression = BI_RGB;
-    dib.header.biSizeImage = sizeof dib.pixel;
-    dib.pixel[0] = 0x20;
-    dib.pixel[1] = 0x40;
-    dib.pixel[2] = 0x80;
+    const OnePixel dib = Dib();
     placed &= SetClipboardData(CF_DIB, Block(&dib, sizeof dib)) != nullptr;
 
     const char file[] = "C:\\old.txt\0";  // the list ends with an empty name
@@ -249,6 +266,77 @@ int Empty() {
     CloseClipboard();
     DestroyWindow(window);
     return 0;
+}
+
+// Empties the clipboard and places one item of format.
+int PlaceOnly(UINT format, const void* bytes, SIZE_T size) {
+    HWND window = MakeWindow();
+    if (!Open(window)) {
+        return 4;
+    }
+    EmptyClipboard();
+    const bool placed = SetClipboardData(format, Block(bytes, size)) != nullptr;
+    CloseClipboard();
+    DestroyWindow(window);
+    if (!placed) {
+        WriteErr("clipview: SetClipboardData failed\n");
+        return 5;
+    }
+    return 0;
+}
+
+int PlaceUnicode(const char* hex) {
+    std::string bytes;
+    for (const char* p = hex; p[0] != '\0' && p[1] != '\0'; p += 2) {
+        bytes += static_cast<char>(std::strtoul(std::string(p, 2).c_str(), nullptr, 16));
+    }
+    if (bytes.size() * 2 != std::strlen(hex) || bytes.size() % 2 != 0) {
+        WriteErr("clipview: unicode wants whole UTF-16LE characters as hex\n");
+        return 2;
+    }
+    bytes.append(2, '\0');
+    return PlaceOnly(CF_UNICODETEXT, bytes.data(), bytes.size());
+}
+
+int PlacePicture() {
+    const OnePixel dib = Dib();
+    return PlaceOnly(CF_DIB, &dib, sizeof dib);
+}
+
+bool IsGdiFormat(UINT format) {
+    return format == CF_BITMAP || format == CF_PALETTE || format == CF_ENHMETAFILE ||
+           format == CF_DSPBITMAP || format == CF_DSPENHMETAFILE;
+}
+
+int Dump() {
+    HWND window = MakeWindow();
+    if (!Open(window)) {
+        return 4;
+    }
+    std::string out;
+    int status = 0;
+    for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
+        out += std::to_string(format) + " " + FormatName(format);
+        HANDLE data = GetClipboardData(format);
+        if (IsGdiFormat(format)) {
+            out += data != nullptr ? " handle\n" : " missing\n";
+            continue;
+        }
+        const SIZE_T size = data != nullptr ? GlobalSize(data) : 0;
+        const auto* bytes = data != nullptr ? static_cast<const unsigned char*>(GlobalLock(data))
+                                            : nullptr;
+        if (bytes == nullptr) {
+            out += " missing\n";
+            continue;
+        }
+        out += " size " + std::to_string(size) + " crc32 " + std::to_string(Crc32(bytes, size)) +
+               "\n";
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    DestroyWindow(window);
+    WriteOut(out);
+    return status;
 }
 
 // Reads standard input until a line end, its end or a failed read, then sets
@@ -327,7 +415,8 @@ int Owner() {
 }
 
 int Usage() {
-    WriteErr("usage: clipview.exe formats | text | digest | fill | empty | hold [SECONDS] | owner\n");
+    WriteErr("usage: clipview.exe formats | text | digest | fill | empty | unicode HEX | picture"
+             " | dump | hold [SECONDS] | owner\n");
     return 2;
 }
 
@@ -355,6 +444,15 @@ int main(int argc, char** argv) {
     }
     if (command == "hold" && argc == 2) {
         return Hold(INFINITE);
+    }
+    if (command == "unicode" && argc == 3) {
+        return PlaceUnicode(argv[2]);
+    }
+    if (command == "picture" && argc == 2) {
+        return PlacePicture();
+    }
+    if (command == "dump" && argc == 2) {
+        return Dump();
     }
     if (command == "hold" && argc == 3) {
         return Hold(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) * 1000);

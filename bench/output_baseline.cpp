@@ -1,0 +1,42 @@
+// The floor for nuvop: take the clipboard's CF_TEXT and hand all of it, up to
+// its first zero byte, to standard output in one WriteFile call.
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+int Fail(const char* what) {
+    DWORD written;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), what, lstrlenA(what), &written, nullptr);
+    return 1;
+}
+
+}  // namespace
+
+int main() {
+    HWND owner = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!OpenClipboard(owner)) {
+        return Fail("output_baseline: cannot open the clipboard\r\n");
+    }
+    int status = 0;
+    if (HANDLE block = GetClipboardData(CF_TEXT)) {
+        const SIZE_T size = GlobalSize(block);
+        const char* text = static_cast<const char*>(GlobalLock(block));
+        if (text != nullptr) {
+            const void* zero = std::memchr(text, '\0', size);
+            const DWORD length =
+                static_cast<DWORD>(zero != nullptr ? static_cast<const char*>(zero) - text : size);
+            DWORD written = 0;
+            if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, length, &written, nullptr) ||
+                written != length) {
+                status = Fail("output_baseline: the write was refused\r\n");
+            }
+            GlobalUnlock(block);
+        }
+    }
+    CloseClipboard();
+    DestroyWindow(owner);
+    return status;
+}

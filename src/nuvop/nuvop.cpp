@@ -1,0 +1,43 @@
+// nuvop: writes the text on the Windows clipboard to standard output.
+#include <new>
+#include <string_view>
+
+#include "base/ansi_win32.h"
+#include "base/failure.h"
+#include "base/messages.h"
+#include "command/command_line_win32.h"
+#include "command/help_screen_win32.h"
+#include "command/standard_output_win32.h"
+#include "run/end_run.h"
+#include "transfer/clipboard.h"
+
+namespace {
+
+void Run() {
+    using namespace nuvo;
+    const HelpRequest request = GetHelpRequest();
+    if (request != kNoArguments && request != kNoHelp) {
+        ShowNuvopHelpScreen();
+        EndRun(0);
+    }
+    // Written from the clipboard's own block while it is locked: however
+    // large the text, nothing of it is copied.
+    ReadClipboardText([](std::string_view text) {
+        StandardOutput().WriteThrough(text, SystemLeadBytes());
+        CheckIo();
+    });
+    EndRun(0);
+}
+
+}  // namespace
+
+int main() {
+    nuvo::StartRun();
+    try {
+        Run();
+    } catch (const nuvo::Failure& failure) {
+        nuvo::FailurePath(failure);
+    } catch (const std::bad_alloc&) {
+        nuvo::FailurePath({"EOutOfMemory", nuvo::kOutOfMemoryMessage, 0, nullptr});
+    }
+}
