@@ -11,6 +11,7 @@ namespace nuvo {
 namespace {
 
 using namespace std::string_literals;
+using namespace std::string_view_literals;
 using Calls = std::vector<std::string>;
 
 // Places text through the stand-in; returns the kind of the failure raised, or "".
@@ -124,17 +125,17 @@ Calls Join(std::initializer_list<Calls> parts) {
 const Calls kLockedRead = {"GlobalSize", "GlobalLock", "use", "GlobalUnlock"};
 
 const ReadingCase kReadings[] = {
-    {"text_with_line_ends", {.textItem = "ab\r\n\x93\xFA\r\n\0"s}, "", 1, "ab\r\n\x93\xFA\r\n",
+    {"text_with_line_ends", {.textItem = "ab\r\n\x93\xFA\r\n\0"sv}, "", 1, "ab\r\n\x93\xFA\r\n",
      Join({kOpen, kLockedRead, kClose})},
-    {"up_to_the_first_zero", {.textItem = "a\0b\0"s}, "", 1, "a", Join({kOpen, kLockedRead, kClose})},
-    {"block_without_zero", {.textItem = "xyz"s}, "", 1, "xyz", Join({kOpen, kLockedRead, kClose})},
-    {"empty_text", {.textItem = "\0"s}, "", 1, "", Join({kOpen, kLockedRead, kClose})},
+    {"up_to_the_first_zero", {.textItem = "a\0b\0"sv}, "", 1, "a", Join({kOpen, kLockedRead, kClose})},
+    {"block_without_zero", {.textItem = "xyz"sv}, "", 1, "xyz", Join({kOpen, kLockedRead, kClose})},
+    {"empty_text", {.textItem = "\0"sv}, "", 1, "", Join({kOpen, kLockedRead, kClose})},
     {"no_text", {}, "", 0, "", Join({kOpen, kClose})},
-    {"empty_block", {.textItem = ""s}, "", 0, "", Join({kOpen, {"GlobalSize"}, kClose})},
+    {"empty_block", {.textItem = ""sv}, "", 0, "", Join({kOpen, {"GlobalSize"}, kClose})},
     {"open_refused", {.openFails = true}, "Exception", 0, "",
      {"CreateOwnerWindow", "OpenClipboard", "DestroyOwnerWindow"}},
     {"no_owner_window", {.createWindowFails = true}, "Exception", 0, "", {"CreateOwnerWindow"}},
-    {"lock_refused", {.lockFails = true, .textItem = "a\0"s}, "EOutOfMemory", 0, "",
+    {"lock_refused", {.lockFails = true, .textItem = "a\0"sv}, "EOutOfMemory", 0, "",
      Join({kOpen, {"GlobalSize", "GlobalLock"}, kClose})},
 };
 
@@ -169,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Reading, testing::ValuesIn(kReadings),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Reading, AFailureWhileTheTextIsUsedUnlocksAndCloses) {
-    recording::Reset({.textItem = "a\0"s});
+    recording::Reset({.textItem = "a\0"sv});
     EXPECT_THROW(ReadClipboardText([](std::string_view) { RaiseInOutError(232, nullptr); }),
                  Failure);
     FreeClipboard();

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace nuvo::recording {
@@ -15,7 +16,7 @@ struct Script {
     bool lockFails = false;
     bool emptyRaises = false;  // EmptyClipboard throws a failure, as a fault would
     bool setDataFails = false;  // SetClipboardData does not take the block
-    std::optional<std::string> textItem;  // the CF_TEXT block GetClipboardData gives
+    std::optional<std::string_view> textItem = {};  // the CF_TEXT block GetClipboardData gives
 };
 
 struct Log {
