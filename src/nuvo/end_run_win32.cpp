@@ -11,6 +11,7 @@
 #include "nuvo/report.h"
 #include "transfer/capture.h"
 #include "transfer/clipboard.h"
+#include "transfer/console_cancel_win32.h"
 
 namespace nuvo {
 
@@ -137,6 +138,11 @@ void StartRun() {
 }
 
 void EndRun(unsigned status) {
+    // A Ctrl+C held back while the clipboard was written: the copy is whole,
+    // but the run does not count as a success.
+    if (status == 0 && ConsoleCancelRecorded()) {
+        status = kControlCExit;
+    }
     HandOverOutput();
     IoResult = 0;
     FreeClipboard();
@@ -145,6 +151,10 @@ void EndRun(unsigned status) {
 }
 
 void FailurePath(Failure failure) {
+    // A cancelled run ends as the system ends a program on Ctrl+C, without a report.
+    if (IsCancel(failure)) {
+        EndRun(kControlCExit);
+    }
     for (;;) {
         if (!OfferToSystem(failure)) {
             Decline(failure);
