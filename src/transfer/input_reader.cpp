@@ -8,9 +8,9 @@ namespace nuvo {
 
 InputReader::InputReader(Source source, std::size_t bufferSize, CancelProbe cancelled)
     : source_(std::move(source)),
-      cancelled_(std::move(cancelled)),
       buffer_(new char[bufferSize + kSlack]()),
-      capacity_(bufferSize) {}
+      capacity_(bufferSize),
+      cancelled_(std::move(cancelled)) {}
 
 bool InputReader::Fill() {
     if (finished_) {

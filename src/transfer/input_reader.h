@@ -167,12 +167,12 @@ private:
     }
 
     Source source_;
-    CancelProbe cancelled_;
     std::unique_ptr<char[]> buffer_;
     std::size_t capacity_;
     const char* pos_ = nullptr;
     const char* end_ = nullptr;
     bool finished_ = false;  // ended, or a read failed: the source is never called again
+    CancelProbe cancelled_;
 };
 
 }  // namespace nuvo
