@@ -22,6 +22,18 @@ void RaiseClipboardBusy(const void* place) {
     throw Failure{"Exception", kClipboardBusyMessage, 0, place};
 }
 
+namespace {
+constexpr char kCancelKind[] = "Cancel";
+}  // namespace
+
+void RaiseCancel() {
+    throw Failure{kCancelKind, 0, kControlCExit, nullptr};
+}
+
+bool IsCancel(const Failure& failure) {
+    return failure.kind == kCancelKind;
+}
+
 Failure TakeIoResult(const void* place) {
     const std::uint32_t number = IoResult;
     IoResult = 0;

@@ -26,6 +26,12 @@ Failure InOutFailure(std::uint32_t number, const void* place);
 [[noreturn]] void RaiseOutOfMemory(const void* place);
 [[noreturn]] void RaiseClipboardBusy(const void* place);
 
+// A Ctrl+C or Ctrl+Break that cancels the run: the failure path writes no
+// report and ends with the status of a program that the system ended for it.
+constexpr std::uint32_t kControlCExit = 0xC000013A;
+[[noreturn]] void RaiseCancel();
+bool IsCancel(const Failure& failure);
+
 // The place to give them: the point right after the call of the function
 // that raises, in its caller, which is always code of the program itself.
 #define NUVO_HERE __builtin_return_address(0)

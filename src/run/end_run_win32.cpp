@@ -11,6 +11,7 @@
 #include "run/end_run.h"
 #include "transfer/capture_win32.h"
 #include "transfer/clipboard.h"
+#include "transfer/console_cancel_win32.h"
 
 namespace nuvo {
 
@@ -171,6 +172,11 @@ void StartRun() {
 }
 
 void EndRun(unsigned status) {
+    // A Ctrl+C held back while the clipboard was written: the copy is whole,
+    // but the run does not count as a success.
+    if (status == 0 && ConsoleCancelRecorded()) {
+        status = kControlCExit;
+    }
     // The end of the help screen, still buffered on a file or a pipe, goes out
     // now. Refused, it fails a run that would have succeeded; after a failure,
     // whose report is written already, the refusal changes nothing.
@@ -185,6 +191,10 @@ void EndRun(unsigned status) {
 }
 
 void FailurePath(Failure failure) {
+    // A cancelled run ends as the system ends a program on Ctrl+C, without a report.
+    if (IsCancel(failure)) {
+        EndRun(kControlCExit);
+    }
     if (!OfferToSystem(failure)) {
         Decline(failure);
     }

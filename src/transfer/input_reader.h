@@ -24,13 +24,19 @@ struct ReadResult {
 class InputReader {
 public:
     using Source = std::function<ReadResult(char* buffer, std::size_t capacity)>;
+    // Asked after a read that gave no bytes or was aborted: whether a Ctrl+C or
+    // Ctrl+Break cut it short, which cancels the run; it may wait a little for
+    // the answer.
+    using CancelProbe = std::function<bool()>;
 
     static constexpr std::size_t kDefaultBufferSize = 64 * 1024;
     static constexpr std::uint32_t kBrokenPipe = 109;  // the writer closed its end: end of input
+    static constexpr std::uint32_t kOperationAborted = 995;
 
     // The source is first called by the first operation, which is when a
-    // Windows source opens its handle.
-    explicit InputReader(Source source, std::size_t bufferSize = kDefaultBufferSize);
+    // Windows source opens its handle. Without a probe, no read cancels.
+    explicit InputReader(Source source, std::size_t bufferSize = kDefaultBufferSize,
+                         CancelProbe cancelled = nullptr);
 
     // Hands the rest of the current line to sink(std::string_view), in one or
     // more pieces, and stops before its LF. A failed read stops it and is
@@ -151,7 +157,8 @@ private:
         return more;
     }
 
-    // Reads the next piece of input; false once the input has ended or a read failed.
+    // Reads the next piece of input; false once the input has ended or a read
+    // failed. A read that the probe says was cancelled raises the cancel.
     bool Fill();
     // A Ctrl+Z ends the input for good: what follows it is never read.
     void Finish() {
@@ -165,6 +172,7 @@ private:
     const char* pos_ = nullptr;
     const char* end_ = nullptr;
     bool finished_ = false;  // ended, or a read failed: the source is never called again
+    CancelProbe cancelled_;
 };
 
 }  // namespace nuvo

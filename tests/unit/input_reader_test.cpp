@@ -250,5 +250,82 @@ TEST_P(FailedReads, RaiseTheInputOutputFailureInEveryModeThatReachesThem) {
 INSTANTIATE_TEST_SUITE_P(Table, FailedReads, testing::ValuesIn(kFailedReads),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A console read that Ctrl+C cut short gives no bytes, or fails as aborted;
+// the reader then asks whether a Ctrl+C was recorded. Each mode's outcome:
+// the text, "cancel", or "EInOutError <number>".
+struct CancelCase {
+    const char* name;
+    std::string input;
+    std::uint32_t lastRead;  // what the read after the input gives: 0 bytes, or this error
+    bool recorded;           // the probe's answer
+    std::string whole, head, tail;
+    bool asked;              // whether whole mode asks the probe
+};
+
+const CancelCase kCancelCases[] = {
+    // Head mode has its line before the read that was cut short.
+    {"ctrl_c_after_a_line", "a\n", 0, true, "cancel", "a", "cancel", true},
+    {"ctrl_c_inside_the_first_line", "a", 0, true, "cancel", "cancel", "cancel", true},
+    {"ctrl_c_before_anything_typed", "", 0, true, "cancel", "cancel", "cancel", true},
+    {"aborted_read_with_ctrl_c", "a\n", 995, true, "cancel", "a", "cancel", true},
+    // Ctrl+Z at the start of a line: the end of the input, after the probe's wait.
+    {"no_bytes_without_ctrl_c_ends_input", "a\nb", 0, false, "a\r\nb\r\n", "a", "b", true},
+    {"aborted_read_without_ctrl_c_fails", "a\n", 995, false, "EInOutError 995", "a",
+     "EInOutError 995", true},
+    // Other results are never a cancel, whatever was recorded.
+    {"other_failure_is_never_a_cancel", "a\n", 6, true, "EInOutError 6", "a", "EInOutError 6",
+     false},
+    {"broken_pipe_is_never_a_cancel", "a\n", InputReader::kBrokenPipe, true, "a\r\n", "a", "a",
+     false},
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+
+class CancelledReads : public testing::TestWithParam<CancelCase> {};
+
+TEST_P(CancelledReads, CancelOnlyWhereAReadGaveNothingAndACtrlCWasRecorded) {
+    const CancelCase& c = GetParam();
+    for (Mode mode : {Mode::Whole, Mode::Head, Mode::Tail}) {
+        SCOPED_TRACE(mode == Mode::Whole ? "whole" : mode == Mode::Head ? "head" : "tail");
+        ScriptedSource source(c.input.empty() ? std::vector<std::string>{} : std::vector{c.input},
+                              c.lastRead);
+        int asked = 0;
+        InputReader reader(source.Function(), 7, [&] {
+            ++asked;
+            return c.recorded;
+        });
+        TextPieces text;
+        std::string outcome;
+        try {
+            CaptureInput(reader, mode == Mode::Head, mode == Mode::Tail, text);
+            outcome = text.Joined();
+        } catch (const Failure& failure) {
+            outcome = IsCancel(failure) ? "cancel"
+                                        : failure.kind + (" " + std::to_string(failure.number));
+        }
+        EXPECT_EQ(outcome, mode == Mode::Whole ? c.whole : mode == Mode::Head ? c.head : c.tail);
+        if (mode == Mode::Whole) {
+            EXPECT_EQ(asked, c.asked ? 1 : 0);
+        }
+        EXPECT_EQ(IoResult, 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CancelledReads, testing::ValuesIn(kCancelCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CancelledReads, ProbeIsNotAskedWhileReadsGiveBytes) {
+    ScriptedSource source({"a\nb", "c\n", "d\r", "\ne\n"});
+    int asked = 0;
+    InputReader reader(source.Function(), 3, [&] {
+        ++asked;
+        return false;
+    });
+    TextPieces text;
+    CaptureInput(reader, false, false, text);
+    EXPECT_EQ(text.Joined(), "a\r\nbc\r\nd\r\ne\r\n");
+    EXPECT_EQ(asked, 1) << "only the read that gave nothing asks";
+}
+
 }  // namespace
 }  // namespace nuvo

@@ -1,0 +1,243 @@
+#!/usr/bin/env python3
+"""Typing at the console: the real nuvo.exe under Wine, reading what is typed.
+
+Each row is a typed script and what the clipboard holds afterwards. Two ways
+of typing, one per row, each where Wine is reliable:
+
+- window: nuvo.exe in a console of its own (Wine's window console), and
+  console_type.exe writing the keys into that console's input as key events.
+  Ctrl+Z at the start of a line makes the read give no bytes there, as on
+  Windows.
+- terminal: nuvo.exe in Wine's terminal console, on a pseudo-terminal whose
+  ISIG is cleared, so that the terminal passes Ctrl+C on as a byte. There a
+  Ctrl+C makes the pending read give no bytes but raises no control event; in
+  Wine's window console it raises the event but leaves the read pending, and
+  keys typed after it no longer reach that read. Windows does both. The terminal rows do both too: the Ctrl+C byte for the
+  read, and console_type.exe (nuvo's parent on the same console) raising the
+  event, before or after the read has returned.
+
+The exit status is read by console_type.exe, a Windows parent, since Wine
+passes only its low 8 bits to a Unix one.
+
+    console_input_test.py --list
+    console_input_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH \
+        --console_type CONSOLE_TYPE CASE
+"""
+import os
+import pty
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import termios
+import tty
+import time
+from dataclasses import dataclass
+
+from harness import (PREFIX, TIMEOUT, WINE_RUN, CaseFailed, check, check_clipboard_kept,
+                     check_placed, fill_clipboard, run_case_main, tools, windows_path)
+
+CTRL_C, CTRL_Z, ENTER = "\x03", "\x1a", "\r"
+CONTROL_C_EXIT = 0xC000013A
+
+# One line longer than a console read (4 KiB), in a pattern that shows a
+# piece lost, doubled or out of order.
+LONG_LINE = "".join(f"{i:04d}." for i in range(1000))
+
+
+@dataclass
+class Row:
+    name: str
+    switches: str
+    route: str          # "window", or "terminal" with the order of read and event
+    keys: str = ""      # typed at the window console
+    lines: tuple = ()   # typed at the terminal, each waited for in the echo
+    text: bytes = None  # the clipboard afterwards; None: what it held before
+    status: int = 0
+    event_delay: int = 0  # ms from the Ctrl+C byte to the event, on the terminal
+
+
+ROWS = [
+    Row("whole_two_lines_then_ctrl_z", "", "window",
+        keys="one" + ENTER + "two" + ENTER + CTRL_Z + ENTER, text=b"one\r\ntwo\r\n"),
+    # Nothing after the first Enter: the run must end without waiting for more.
+    Row("head_ends_at_first_enter", "/H", "window", keys="first" + ENTER, text=b"first"),
+    Row("tail_gives_last_line", "/T", "window",
+        keys="one" + ENTER + "two" + ENTER + CTRL_Z + ENTER, text=b"two"),
+    Row("ctrl_z_inside_line_ends_input", "", "window",
+        keys="abc" + CTRL_Z + "def" + ENTER, text=b"abc\r\n"),
+    Row("line_longer_than_console_reads", "", "window",
+        keys=LONG_LINE + ENTER + CTRL_Z + ENTER, text=LONG_LINE.encode() + b"\r\n"),
+    Row("tail_line_longer_than_console_reads", "/T", "window",
+        keys="short" + ENTER + LONG_LINE + ENTER + CTRL_Z + ENTER, text=LONG_LINE.encode()),
+    # The read returns first and the event follows, as the handler's thread
+    # may on Windows: at once, and late enough that taking the cut-short read
+    # for the end would have copied before the event came; then the other order.
+    Row("ctrl_c_read_returns_before_event", "", "terminal:read-first",
+        lines=("first" + ENTER, "partial"), status=CONTROL_C_EXIT),
+    Row("ctrl_c_event_comes_late", "", "terminal:read-first",
+        lines=("first" + ENTER, "partial"), status=CONTROL_C_EXIT, event_delay=100),
+    Row("ctrl_c_event_before_read_returns", "", "terminal:event-first",
+        lines=("first" + ENTER, "partial"), status=CONTROL_C_EXIT),
+    Row("ctrl_c_in_head_mode_before_first_enter", "/H", "terminal:read-first",
+        lines=("partial",), status=CONTROL_C_EXIT),
+]
+
+
+def command_line(row):
+    line = f'"{windows_path(tools.nuvo)}"'
+    return (line + (" " + row.switches if row.switches else "")).encode("ascii")
+
+
+def read_status(path):
+    with open(path) as status:
+        text = status.read().strip()
+    check(text.startswith("exit 0x"), f"console_type gave no exit status: {text!r}")
+    return int(text[len("exit 0x"):], 16)
+
+
+def run_in_window_console(row, work):
+    status = os.path.join(work, "status")
+    result = subprocess.run(
+        [WINE_RUN, tools.console_type, "--window", "--cmdline-hex=" + command_line(row).hex(),
+         "--keys-hex=" + row.keys.encode("ascii").hex(), "--status=" + windows_path(status),
+         f"--timeout={TIMEOUT}"],
+        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+        timeout=TIMEOUT + 30)
+    check(result.returncode == 0, f"console_type exited {result.returncode}",
+          "(3: nuvo.exe still waited for input)" if result.returncode == 3 else "",
+          result.stderr.decode(errors="replace"))
+    return read_status(status)
+
+
+class Terminal:
+    """console_type.exe --here on a pseudo-terminal with ISIG cleared."""
+
+    def __init__(self, arguments):
+        self.output = b""
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            try:
+                # Raw, as Wine's console sets its terminal too, and without
+                # ISIG, which it keeps: every byte then reaches the console,
+                # Ctrl+C included, and only the console echoes.
+                tty.setraw(0)
+                os.execv(WINE_RUN, [WINE_RUN, *arguments])
+            finally:
+                os._exit(127)
+        self.code = None
+        # Bytes typed before that would go through the line discipline.
+        deadline = time.monotonic() + TIMEOUT
+        while termios.tcgetattr(self.fd)[3] & termios.ICANON:
+            check(time.monotonic() < deadline, "the terminal never became raw")
+            time.sleep(0.01)
+
+    def pump(self, seconds):
+        ready, _, _ = select.select([self.fd], [], [], seconds)
+        if ready:
+            try:
+                self.output += os.read(self.fd, 65536)
+            except OSError:  # the terminal's last program has gone
+                time.sleep(seconds)
+
+    def wait_for_echo(self, text, start):
+        deadline = time.monotonic() + TIMEOUT
+        while self.output.find(text, start) < 0:
+            check(time.monotonic() < deadline and self.poll() is None,
+                  f"no echo of {text!r} on the terminal", self.output)
+            self.pump(0.05)
+        return self.output.find(text, start) + len(text)
+
+    def type(self, text):
+        os.write(self.fd, text.encode("ascii"))
+
+    def poll(self):
+        if self.code is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid != 0:
+                self.code = os.waitstatus_to_exitcode(status)
+        return self.code
+
+    def wait(self):
+        deadline = time.monotonic() + TIMEOUT + 30
+        while self.poll() is None:
+            if time.monotonic() > deadline:
+                os.kill(self.pid, signal.SIGKILL)
+                check(False, "console_type did not end", self.output)
+            self.pump(0.05)
+        os.close(self.fd)
+        return self.code
+
+
+def wait_for_file(path):
+    deadline = time.monotonic() + TIMEOUT
+    while not os.path.exists(path):
+        check(time.monotonic() < deadline, f"{os.path.basename(path)} never appeared")
+        time.sleep(0.01)
+
+
+def run_in_terminal_console(row, work):
+    status, when = os.path.join(work, "status"), os.path.join(work, "raise")
+    terminal = Terminal([tools.console_type, "--here", "--cmdline-hex=" + command_line(row).hex(),
+                         "--when=" + windows_path(when), f"--delay={row.event_delay}",
+                         "--status=" + windows_path(status), f"--timeout={TIMEOUT}"])
+    seen = 0
+    for line in row.lines:
+        terminal.type(line)
+        # The console echoes a line while a read waits for it: once the last
+        # echo is seen, nuvo.exe is inside the read that the Ctrl+C cuts short.
+        seen = terminal.wait_for_echo(line.rstrip(ENTER).encode("ascii"), seen)
+    if row.route == "terminal:read-first":
+        terminal.type(CTRL_C)
+        open(when, "w").close()
+    else:
+        open(when, "w").close()
+        wait_for_file(when + ".raised")
+        terminal.type(CTRL_C)
+    code = terminal.wait()
+    check(code == 0, f"console_type exited {code}", terminal.output)
+    return read_status(status)
+
+
+def run_row(row):
+    work = tempfile.mkdtemp(prefix="console_input_", dir=os.path.dirname(PREFIX))
+    try:
+        fill_clipboard()
+        if row.route == "window":
+            status = run_in_window_console(row, work)
+        else:
+            status = run_in_terminal_console(row, work)
+        # Both are shown when both are wrong.
+        problems = []
+        if status != row.status:
+            problems.append(f"exit status 0x{status:08X}, expected 0x{row.status:08X}")
+        try:
+            if row.text is None:
+                check_clipboard_kept()
+            else:
+                check_placed(row.text)
+        except CaseFailed as failure:
+            problems.append(str(failure))
+        check(not problems, "\n".join(problems))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def case(row):
+    def run():
+        run_row(row)
+    run.__name__ = row.name
+    return run
+
+
+CASES = {row.name: case(row) for row in ROWS}
+
+
+def setup(options):
+    tools.console_type = options.console_type
+
+
+if __name__ == "__main__":
+    sys.exit(run_case_main(__doc__.splitlines()[0], CASES, ("console_type",), setup))

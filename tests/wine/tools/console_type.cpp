@@ -1,0 +1,225 @@
+// console_type.exe: runs one program on a console and acts as the person at it.
+//
+//   console_type.exe --window --cmdline-hex=HEX --keys-hex=HEX
+//       starts the program in a console of its own (under Wine a window
+//       console), attaches to that console and types the keys into its input,
+//       as key events: each byte is one key, 0D Enter, 03 Ctrl+C, 1A Ctrl+Z,
+//       any other byte that character
+//   console_type.exe --here --cmdline-hex=HEX --when=PATH [--delay=MS]
+//       starts the program on console_type's own console (under Wine the
+//       terminal console of the Unix terminal it runs in); once the file PATH
+//       exists (and MS milliseconds later, for an event that comes late),
+//       raises the Ctrl+C event for the programs of the console, then
+//       creates PATH.raised. The typing comes from the terminal. (Wine refuses
+//       a Ctrl+Break event there, and delivers one typed into a window console
+//       as Ctrl+C.)
+//
+//   Both take --status=PATH: the program's exit code goes there, as
+//   "exit 0x<8 hex digits>" and a line end, when it has ended, because Wine
+//   hands only its low 8 bits to a Unix parent; --timeout=SECONDS (default
+//   60) ends a program that is still running then, with status "timeout".
+//
+// console_type itself is not ended by the console's Ctrl+C and Ctrl+Break.
+// Exit status: 0 the program ended, 2 a bad command line, 3 the program was
+// still running at the timeout, 4 a Win32 call failed (its error number goes
+// to standard error).
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void WriteErr(const std::string& text) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()),
+              &written, nullptr);
+}
+
+int Failed(const char* call) {
+    WriteErr(std::string("console_type: ") + call + " failed, error " +
+             std::to_string(GetLastError()) + "\n");
+    return 4;
+}
+
+int Usage(const std::string& why) {
+    WriteErr("console_type: " + why +
+             "\nusage: console_type.exe --window --cmdline-hex=HEX --keys-hex=HEX --status=PATH"
+             "\n       console_type.exe --here --cmdline-hex=HEX --when=PATH [--delay=MS]"
+             " --status=PATH\n       [--timeout=SECONDS]\n");
+    return 2;
+}
+
+bool DecodeHex(const char* hex, std::string& bytes) {
+    bytes.clear();
+    for (const char* p = hex; p[0] != '\0'; p += 2) {
+        unsigned value = 0;
+        if (p[1] == '\0' || std::sscanf(p, "%2x", &value) != 1) {
+            return false;
+        }
+        bytes += static_cast<char>(value);
+    }
+    return true;
+}
+
+bool TakeValue(const char* argument, const char* name, const char*& value) {
+    const std::size_t length = std::strlen(name);
+    if (std::strncmp(argument, name, length) == 0) {
+        value = argument + length;
+        return true;
+    }
+    return false;
+}
+
+BOOL WINAPI IgnoreControl(DWORD event) {
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
+void AddKey(std::vector<INPUT_RECORD>& records, char byte) {
+    WCHAR character = static_cast<unsigned char>(byte);
+    WORD key = 0;
+    DWORD state = 0;
+    if (byte == '\r') {
+        key = VK_RETURN;
+    } else if (byte == '\x03' || byte == '\x1a') {
+        key = byte == '\x03' ? 'C' : 'Z';
+        state = LEFT_CTRL_PRESSED;
+    }
+    for (BOOL down : {TRUE, FALSE}) {
+        INPUT_RECORD record = {};
+        record.EventType = KEY_EVENT;
+        record.Event.KeyEvent.bKeyDown = down;
+        record.Event.KeyEvent.wRepeatCount = 1;
+        record.Event.KeyEvent.wVirtualKeyCode = key;
+        record.Event.KeyEvent.uChar.UnicodeChar = character;
+        record.Event.KeyEvent.dwControlKeyState = state;
+        records.push_back(record);
+    }
+}
+
+// Types into the console of the running program.
+int TypeKeys(const PROCESS_INFORMATION& process, const std::string& keys) {
+    FreeConsole();
+    // The console exists once the program has started far enough.
+    while (!AttachConsole(process.dwProcessId)) {
+        if (WaitForSingleObject(process.hProcess, 10) != WAIT_TIMEOUT) {
+            return Failed("AttachConsole");
+        }
+    }
+    SetConsoleCtrlHandler(IgnoreControl, TRUE);
+    const HANDLE input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                     nullptr);
+    if (input == INVALID_HANDLE_VALUE) {
+        return Failed("CreateFileA CONIN$");
+    }
+    std::vector<INPUT_RECORD> records;
+    for (char byte : keys) {
+        AddKey(records, byte);
+    }
+    for (std::size_t done = 0; done < records.size();) {
+        DWORD written = 0;
+        if (!WriteConsoleInputW(input, records.data() + done,
+                                static_cast<DWORD>(records.size() - done), &written)) {
+            return Failed("WriteConsoleInputW");
+        }
+        done += written;
+    }
+    return 0;
+}
+
+// Raises the control event once the test has created the file.
+int RaiseWhen(const PROCESS_INFORMATION& process, const std::string& when, DWORD delay) {
+    while (GetFileAttributesA(when.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (WaitForSingleObject(process.hProcess, 5) != WAIT_TIMEOUT) {
+            return 0;
+        }
+    }
+    Sleep(delay);
+    if (!GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) {
+        return Failed("GenerateConsoleCtrlEvent");
+    }
+    const HANDLE raised = CreateFileA((when + ".raised").c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (raised == INVALID_HANDLE_VALUE) {
+        return Failed("CreateFileA when.raised");
+    }
+    CloseHandle(raised);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool window = false, here = false;
+    std::string commandLine, keys, when, status;
+    unsigned timeout = 60;
+    DWORD delay = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char* value = nullptr;
+        if (std::strcmp(argv[i], "--window") == 0) {
+            window = true;
+        } else if (std::strcmp(argv[i], "--here") == 0) {
+            here = true;
+        } else if (TakeValue(argv[i], "--cmdline-hex=", value)) {
+            if (!DecodeHex(value, commandLine)) return Usage("bad hex in --cmdline-hex");
+        } else if (TakeValue(argv[i], "--keys-hex=", value)) {
+            if (!DecodeHex(value, keys)) return Usage("bad hex in --keys-hex");
+        } else if (TakeValue(argv[i], "--when=", value)) {
+            when = value;
+        } else if (TakeValue(argv[i], "--status=", value)) {
+            status = value;
+        } else if (TakeValue(argv[i], "--delay=", value)) {
+            delay = static_cast<DWORD>(std::strtoul(value, nullptr, 10));
+        } else if (TakeValue(argv[i], "--timeout=", value)) {
+            timeout = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
+        } else {
+            return Usage(std::string("unknown argument ") + argv[i]);
+        }
+    }
+    if (window == here || commandLine.empty() || status.empty() || (here && when.empty())) {
+        return Usage("one of --window and --here, --cmdline-hex and --status are needed");
+    }
+    if (here) {
+        SetConsoleCtrlHandler(IgnoreControl, TRUE);
+    }
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
+                        window ? CREATE_NEW_CONSOLE : 0, nullptr, nullptr, &startup, &process)) {
+        return Failed("CreateProcessA");
+    }
+    CloseHandle(process.hThread);
+    const int acted = window ? TypeKeys(process, keys) : RaiseWhen(process, when, delay);
+    if (acted != 0) {
+        TerminateProcess(process.hProcess, 255);
+        return acted;
+    }
+
+    std::string result = "timeout\n";
+    if (WaitForSingleObject(process.hProcess, timeout * 1000) == WAIT_OBJECT_0) {
+        DWORD code = 0;
+        GetExitCodeProcess(process.hProcess, &code);
+        char text[32];
+        std::snprintf(text, sizeof text, "exit 0x%08lX\n", static_cast<unsigned long>(code));
+        result = text;
+    } else {
+        TerminateProcess(process.hProcess, 255);
+    }
+    const HANDLE file = CreateFileA(status.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    if (file == INVALID_HANDLE_VALUE ||
+        !WriteFile(file, result.data(), static_cast<DWORD>(result.size()), &written, nullptr)) {
+        return Failed("writing --status");
+    }
+    CloseHandle(file);
+    return result == "timeout\n" ? 3 : 0;
+}
