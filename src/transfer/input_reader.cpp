@@ -43,25 +43,34 @@ void InputReader::ReadAllLines(TextPieces& text) {
         if (pos_ == end_ && !Fill()) {
             break;
         }
-        char* const out = text.Reserve(kRoomAsked);
+        char* out = text.Reserve(kRoomAsked);
         const std::size_t fits = (text.Room() - kSlack) / 2;
-        const char* const from = pos_;
+        const char* from = pos_;
         const char* const end = static_cast<std::size_t>(end_ - from) <= fits ? end_ : from + fits;
-        const ExpandResult copied = CopyExpandingLineEnds(from, end, out);
-        text.Advance(copied.out);
-        if (copied.stop != from) {
-            lineOpen = copied.stop[-1] != '\n';
+        // Up to each CR, which is dropped, until end or a Ctrl+Z. Where lines
+        // end in CR LF this runs once a line, so the positions stay in locals
+        // until the step ends: going round the outer loop for each CR, through
+        // the text's and the reader's members, costs some 13% more
+        // instructions on such input.
+        for (;;) {
+            const ExpandResult copied = CopyExpandingLineEnds(from, end, out);
+            if (copied.stop != from) {
+                lineOpen = copied.stop[-1] != '\n';
+            }
+            out = copied.out;
+            from = copied.stop;
+            if (from == end || *from != '\r') {
+                break;
+            }
+            lineOpen = true;
+            ++from;
         }
-        pos_ = copied.stop;
-        if (copied.stop == end) {
-            continue;
-        }
-        if (*copied.stop != '\r') {
+        text.Advance(out);
+        pos_ = from;
+        if (from != end) {
             Finish();  // a Ctrl+Z
             break;
         }
-        lineOpen = true;
-        ++pos_;
     }
     if (lineOpen) {
         text.Append("\r\n");
