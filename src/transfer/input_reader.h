@@ -78,17 +78,7 @@ public:
     // to text: the same as reading line after line, skipping each line end,
     // until at the end, but a buffer at a time, since whole mode keeps every
     // byte. The check for a failed read is left to the caller.
-    void ReadAllLines(TextPieces& text) {
-        // Whether a line has begun that no LF has ended yet. There is always a
-        // first line, even in empty input; after an LF, any byte but a Ctrl+Z
-        // begins the next one, a CR that is then dropped included.
-        bool lineOpen = true;
-        while ((pos_ != end_ || Fill()) && CopyBufferedLines(text, lineOpen)) {
-        }
-        if (lineOpen) {
-            text.Append("\r\n");
-        }
-    }
+    void ReadAllLines(TextPieces& text);
 
     // Consumes the LF that stopped ReadLine; nothing at the end of the input.
     void SkipLineEnd() {
@@ -113,49 +103,6 @@ private:
     // Room past the end of the buffer and of a text's free bytes for the fixed
     // 16-byte moves of short lines, which may read and write beyond a line.
     static constexpr std::size_t kSlack = 32;
-
-    // Whole mode over what the buffer holds, or as much of it as the text's
-    // current piece takes. False when a Ctrl+Z has ended the input.
-    bool CopyBufferedLines(TextPieces& text, bool& lineOpen) {
-        // Every byte becomes at most two (LF becomes CR LF). Bytes go straight
-        // into the text's current piece while it has room for them; near its
-        // end, a few at a time through a staging area and the text's checked
-        // append, which goes on into the next piece.
-        constexpr std::size_t kStaged = 64;
-        char staging[2 * kStaged + kSlack];
-        const std::size_t room = text.Room();
-        const bool direct = room >= 2 * kStaged + kSlack;
-        const std::size_t fits = direct ? (room - kSlack) / 2 : kStaged;
-        const char* const end = static_cast<std::size_t>(end_ - pos_) <= fits ? end_ : pos_ + fits;
-        char* const start = direct ? text.WriteCursor() : staging;
-        const char* from = pos_;
-        char* out = start;
-        bool more = true;
-        for (;;) {
-            const ExpandResult copied = CopyExpandingLineEnds(from, end, out);
-            if (copied.stop != from) {
-                lineOpen = copied.stop[-1] != '\n';
-            }
-            out = copied.out;
-            if (copied.stop == end) {
-                pos_ = end;
-                break;
-            }
-            if (*copied.stop != '\r') {
-                Finish();
-                more = false;
-                break;
-            }
-            lineOpen = true;
-            from = copied.stop + 1;
-        }
-        if (direct) {
-            text.Advance(out);
-        } else {
-            text.Append(std::string_view(start, static_cast<std::size_t>(out - start)));
-        }
-        return more;
-    }
 
     // Reads the next piece of input; false once the input has ended or a read
     // failed. A read that the probe says was cancelled raises the cancel.

@@ -7,8 +7,8 @@
 namespace nuvo {
 
 TextPieces::~TextPieces() {
-    for (char* piece : pieces_) {
-        FreePiece(piece);
+    for (const Piece& piece : pieces_) {
+        FreePiece(piece.bytes);
     }
 }
 
@@ -22,18 +22,25 @@ char* TextPieces::NewPiece(std::size_t size) {
 
 void TextPieces::FreePiece(char* piece) { std::free(piece); }
 
+void TextPieces::NextPiece() {
+    // Make room for the slot first: a failed push_back must not leak the piece.
+    if (pieces_.size() == pieces_.capacity()) {
+        pieces_.reserve(pieces_.capacity() * 2 + 16);
+    }
+    const std::size_t size = PieceSize(pieces_.size());
+    char* piece = NewPiece(size);
+    if (!pieces_.empty()) {
+        pieces_.back().held = static_cast<std::size_t>(cursor_ - pieces_.back().bytes);
+    }
+    pieces_.push_back({piece, 0});
+    cursor_ = piece;
+    room_ = size;
+}
+
 void TextPieces::AppendSlow(std::string_view bytes) {
     while (!bytes.empty()) {
         if (room_ == 0) {
-            // Make room for the slot first: a failed push_back must not leak the piece.
-            if (pieces_.size() == pieces_.capacity()) {
-                pieces_.reserve(pieces_.capacity() * 2 + 16);
-            }
-            const std::size_t size = PieceSize(pieces_.size());
-            char* piece = NewPiece(size);
-            pieces_.push_back(piece);
-            cursor_ = piece;
-            room_ = size;
+            NextPiece();
         }
         const std::size_t n = bytes.size() < room_ ? bytes.size() : room_;
         std::memcpy(cursor_, bytes.data(), n);
@@ -46,12 +53,12 @@ void TextPieces::AppendSlow(std::string_view bytes) {
 
 void TextPieces::Clear() {
     while (pieces_.size() > 1) {
-        FreePiece(pieces_.back());
+        FreePiece(pieces_.back().bytes);
         pieces_.pop_back();
     }
     Reset();
     if (!pieces_.empty()) {
-        cursor_ = pieces_.front();
+        cursor_ = pieces_.front().bytes;
         room_ = PieceSize(0);
     }
 }

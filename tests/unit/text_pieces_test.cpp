@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "transfer/capture.h"
+#include "transfer/input_reader.h"
 #include "transfer/text_pieces.h"
 
 namespace nuvo {
@@ -58,6 +61,143 @@ TEST(TextPieces, ClearThenAppendReplacesTheText) {
     text.Clear();
     text.Discard();
     EXPECT_EQ(text.Joined(), "");
+}
+
+// What Drain hands over: the size of each piece and all the bytes.
+struct Drained {
+    std::vector<std::size_t> sizes;
+    std::string bytes;
+};
+
+Drained DrainAll(TextPieces& text) {
+    Drained drained;
+    text.Drain([&drained](std::string_view piece) {
+        drained.sizes.push_back(piece.size());
+        drained.bytes.append(piece);
+    });
+    return drained;
+}
+
+struct ReserveCase {
+    const char* name;
+    std::size_t before;  // bytes appended first
+    std::size_t asked;   // the room reserved, all of it written
+    std::size_t kept;    // the part of it the text takes
+    std::vector<std::size_t> pieces;
+};
+
+void PrintTo(const ReserveCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::size_t kFirst = TextPieces::kFirstPieceSize;
+
+const ReserveCase kReserveCases[] = {
+    {"fresh_text", 0, 160, 20, {23}},
+    {"room_exactly_met", kFirst - 10, 10, 10, {kFirst, 3}},
+    {"room_short_by_one", kFirst - 9, 10, 10, {kFirst - 9, 13}},
+    {"moved_on_and_kept_nothing", kFirst - 100, 160, 0, {kFirst - 100, 3}},
+    {"full_piece", kFirst, 1, 1, {kFirst, 4}},
+};
+
+class Reserve : public testing::TestWithParam<ReserveCase> {};
+
+TEST_P(Reserve, MovesOnOnlyWhenThePieceIsShortOfRoomAndKeepsOnlyWhatIsAdvancedOver) {
+    const ReserveCase& c = GetParam();
+    const std::string before = Pattern(c.before);
+    TextPieces text;
+    text.Append(before);
+    char* at = text.Reserve(c.asked);
+    ASSERT_GE(text.Room(), c.asked);
+    // Written beyond what is kept, as the fixed-size moves do; the Append
+    // that follows writes over it.
+    std::memset(at, 'k', c.asked);
+    text.Advance(at + c.kept);
+    text.Append("end");
+    EXPECT_EQ(text.Size(), c.before + c.kept + 3);
+    const std::string expected = before + std::string(c.kept, 'k') + "end";
+    EXPECT_EQ(text.Joined(), expected);
+    const Drained drained = DrainAll(text);
+    EXPECT_EQ(drained.sizes, c.pieces);
+    EXPECT_EQ(drained.bytes, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Reserve, testing::ValuesIn(kReserveCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Reserve, ClearedTextReservesInTheKeptPiece) {
+    TextPieces text;
+    text.Append(Pattern(kFirst * 3));
+    text.Clear();
+    char* at = text.Reserve(kFirst);
+    EXPECT_EQ(text.Room(), kFirst);
+    std::memcpy(at, "abc", 3);
+    text.Advance(at + 3);
+    const Drained drained = DrainAll(text);
+    EXPECT_EQ(drained.sizes, std::vector<std::size_t>{3});
+    EXPECT_EQ(drained.bytes, "abc");
+}
+
+// Every piece but the last is at most its size and short of it by less than
+// the room asked for at a time.
+void ExpectPiecesNearlyFull(const std::vector<std::size_t>& sizes, std::size_t asked) {
+    for (std::size_t i = 0; i + 1 < sizes.size(); ++i) {
+        EXPECT_LE(sizes[i], TextPieces::PieceSize(i)) << "piece " << i;
+        EXPECT_GT(sizes[i] + asked, TextPieces::PieceSize(i)) << "piece " << i;
+    }
+}
+
+TEST(Reserve, PiecesEndShortByLessThanTheRoomAskedFor) {
+    // Keeps a varying part of the room each time, as a copy that stops at
+    // line ends does, so that pieces end at every distance from full.
+    constexpr std::size_t kAsked = 160;
+    const std::string expected = Pattern(TextPieces::kPieceSize * 3 + 777);
+    TextPieces text;
+    std::size_t at = 0;
+    for (std::size_t step = 0; at < expected.size(); ++step) {
+        char* out = text.Reserve(kAsked);
+        const std::size_t room = text.Room();
+        ASSERT_GE(room, kAsked);
+        std::size_t n = std::min({room, expected.size() - at, step % 7 == 0 ? room : step % kAsked + 1});
+        std::memcpy(out, expected.data() + at, n);
+        text.Advance(out + n);
+        at += n;
+    }
+    ASSERT_EQ(text.Size(), expected.size());
+    const Drained drained = DrainAll(text);
+    EXPECT_EQ(drained.bytes, expected);
+    ExpectPiecesNearlyFull(drained.sizes, kAsked);
+}
+
+// Whole mode writes straight into the pieces; what it places must not depend
+// on where pieces end, and it must leave them nearly full.
+TEST(Reserve, WholeModeCopyAcrossPiecesKeepsEveryByteAndFillsThePieces) {
+    std::string input;
+    std::string expected;
+    for (std::size_t i = 0; input.size() < TextPieces::kPieceSize * 3; ++i) {
+        const std::string line = Pattern(i % 300);
+        std::string kept;
+        for (char byte : line) {
+            if (byte != '\n' && byte != '\r' && byte != '\x1A') {
+                kept += byte;
+            }
+        }
+        input += kept + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+        expected += kept + (i % 3 == 2 ? "" : "\r\n");
+    }
+    input += "last";
+    expected += "last\r\n";
+    std::size_t next = 0;
+    InputReader reader([&](char* buffer, std::size_t capacity) -> ReadResult {
+        const std::size_t n = std::min(capacity, input.size() - next);
+        std::memcpy(buffer, input.data() + next, n);
+        next += n;
+        return {n, 0};
+    });
+    TextPieces text;
+    CaptureInput(reader, false, false, text);
+    ASSERT_EQ(text.Size(), expected.size());
+    const Drained drained = DrainAll(text);
+    EXPECT_TRUE(drained.bytes == expected) << "the placed text differs";
+    ExpectPiecesNearlyFull(drained.sizes, 2 * 64 + 32);
 }
 
 }  // namespace
