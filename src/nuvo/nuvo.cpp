@@ -1,7 +1,4 @@
 // nuvo: copies what is piped or redirected into it to the Windows clipboard.
-#include <new>
-
-#include "base/messages.h"
 #include "command/command_line_win32.h"
 #include "command/help_screen_win32.h"
 #include "run/end_run.h"
@@ -30,14 +27,4 @@ void Run() {
 
 }  // namespace
 
-int main() {
-    nuvo::StartRun();
-    try {
-        Run();
-    } catch (const nuvo::Failure& failure) {
-        nuvo::FailurePath(failure);
-    } catch (const std::bad_alloc&) {
-        // Memory that ran out inside the runtime rather than in our own allocation.
-        nuvo::FailurePath({"EOutOfMemory", nuvo::kOutOfMemoryMessage, 0, nullptr});
-    }
-}
+int main() { nuvo::RunProgram(Run); }

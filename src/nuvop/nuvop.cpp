@@ -1,10 +1,8 @@
 // nuvop: writes the text on the Windows clipboard to standard output.
-#include <new>
 #include <string_view>
 
 #include "base/ansi_win32.h"
 #include "base/failure.h"
-#include "base/messages.h"
 #include "command/command_line_win32.h"
 #include "command/help_screen_win32.h"
 #include "command/standard_output_win32.h"
@@ -31,13 +29,4 @@ void Run() {
 
 }  // namespace
 
-int main() {
-    nuvo::StartRun();
-    try {
-        Run();
-    } catch (const nuvo::Failure& failure) {
-        nuvo::FailurePath(failure);
-    } catch (const std::bad_alloc&) {
-        nuvo::FailurePath({"EOutOfMemory", nuvo::kOutOfMemoryMessage, 0, nullptr});
-    }
-}
+int main() { nuvo::RunProgram(Run); }

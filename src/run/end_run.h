@@ -9,6 +9,11 @@ namespace nuvo {
 // that reporting exhausted memory needs.
 void StartRun();
 
+// The whole of a program: StartRun, then run, whose failures (and memory that
+// ran out inside the runtime) take the failure path. run ends the run itself
+// with EndRun; should it return, the run ends with status 0.
+[[noreturn]] void RunProgram(void (*run)());
+
 // Hands over what standard output still holds, frees the platform objects and
 // ends the process with status. A refused hand-over turns status 0 into the
 // failure path (the input/output failure, status 1); with any other status it

@@ -171,6 +171,19 @@ void StartRun() {
     LoadStringA(self, kOutOfMemoryMessage, OutOfMemoryText, sizeof OutOfMemoryText);
 }
 
+void RunProgram(void (*run)()) {
+    StartRun();
+    try {
+        run();
+    } catch (const Failure& failure) {
+        FailurePath(failure);
+    } catch (const std::bad_alloc&) {
+        // Memory that ran out inside the runtime rather than in our own allocation.
+        FailurePath({"EOutOfMemory", kOutOfMemoryMessage, 0, nullptr});
+    }
+    EndRun(0);
+}
+
 void EndRun(unsigned status) {
     // A Ctrl+C held back while the clipboard was written: the copy is whole,
     // but the run does not count as a success.
