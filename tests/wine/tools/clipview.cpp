@@ -49,6 +49,8 @@
 #include <cstring>
 #include <string>
 
+#include "tool_common.h"
+
 namespace {
 
 constexpr char kClassName[] = "NuvoTestClipView";
@@ -287,10 +289,7 @@ int PlaceOnly(UINT format, const void* bytes, SIZE_T size) {
 
 int PlaceUnicode(const char* hex) {
     std::string bytes;
-    for (const char* p = hex; p[0] != '\0' && p[1] != '\0'; p += 2) {
-        bytes += static_cast<char>(std::strtoul(std::string(p, 2).c_str(), nullptr, 16));
-    }
-    if (bytes.size() * 2 != std::strlen(hex) || bytes.size() % 2 != 0) {
+    if (!tool::DecodeHex(hex, bytes) || bytes.size() % 2 != 0) {
         WriteErr("clipview: unicode wants whole UTF-16LE characters as hex\n");
         return 2;
     }
@@ -376,28 +375,7 @@ int Hold(DWORD limitMs) {
         CloseHandle(reader);
     }
     WriteOut("holding\n");
-    // Messages are served meanwhile, so that nobody who sends one to this
-    // window waits for the hold to end.
-    const DWORD start = GetTickCount();
-    for (;;) {
-        DWORD wait = INFINITE;
-        if (limitMs != INFINITE) {
-            const DWORD spent = GetTickCount() - start;
-            if (spent >= limitMs) {
-                break;
-            }
-            wait = limitMs - spent;
-        }
-        const DWORD woke =
-            MsgWaitForMultipleObjects(released ? 1 : 0, &released, FALSE, wait, QS_ALLINPUT);
-        if (woke != WAIT_OBJECT_0 + (released ? 1 : 0)) {
-            break;  // released, time is up, or a failed wait
-        }
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageA(&message);
-        }
-    }
+    tool::ServeMessages(released, limitMs);
     CloseClipboard();
     DestroyWindow(window);
     return 0;

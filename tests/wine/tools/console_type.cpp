@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "tool_common.h"
+
 namespace {
 
 void WriteErr(const std::string& text) {
@@ -51,27 +53,6 @@ int Usage(const std::string& why) {
              "\n       console_type.exe --here --cmdline-hex=HEX --when=PATH [--delay=MS]"
              " --status=PATH\n       [--timeout=SECONDS]\n");
     return 2;
-}
-
-bool DecodeHex(const char* hex, std::string& bytes) {
-    bytes.clear();
-    for (const char* p = hex; p[0] != '\0'; p += 2) {
-        unsigned value = 0;
-        if (p[1] == '\0' || std::sscanf(p, "%2x", &value) != 1) {
-            return false;
-        }
-        bytes += static_cast<char>(value);
-    }
-    return true;
-}
-
-bool TakeValue(const char* argument, const char* name, const char*& value) {
-    const std::size_t length = std::strlen(name);
-    if (std::strncmp(argument, name, length) == 0) {
-        value = argument + length;
-        return true;
-    }
-    return false;
 }
 
 BOOL WINAPI IgnoreControl(DWORD event) {
@@ -164,17 +145,17 @@ int main(int argc, char** argv) {
             window = true;
         } else if (std::strcmp(argv[i], "--here") == 0) {
             here = true;
-        } else if (TakeValue(argv[i], "--cmdline-hex=", value)) {
-            if (!DecodeHex(value, commandLine)) return Usage("bad hex in --cmdline-hex");
-        } else if (TakeValue(argv[i], "--keys-hex=", value)) {
-            if (!DecodeHex(value, keys)) return Usage("bad hex in --keys-hex");
-        } else if (TakeValue(argv[i], "--when=", value)) {
+        } else if (tool::TakeValue(argv[i], "--cmdline-hex=", value)) {
+            if (!tool::DecodeHex(value, commandLine)) return Usage("bad hex in --cmdline-hex");
+        } else if (tool::TakeValue(argv[i], "--keys-hex=", value)) {
+            if (!tool::DecodeHex(value, keys)) return Usage("bad hex in --keys-hex");
+        } else if (tool::TakeValue(argv[i], "--when=", value)) {
             when = value;
-        } else if (TakeValue(argv[i], "--status=", value)) {
+        } else if (tool::TakeValue(argv[i], "--status=", value)) {
             status = value;
-        } else if (TakeValue(argv[i], "--delay=", value)) {
+        } else if (tool::TakeValue(argv[i], "--delay=", value)) {
             delay = static_cast<DWORD>(std::strtoul(value, nullptr, 10));
-        } else if (TakeValue(argv[i], "--timeout=", value)) {
+        } else if (tool::TakeValue(argv[i], "--timeout=", value)) {
             timeout = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
         } else {
             return Usage(std::string("unknown argument ") + argv[i]);

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tool_common.h"
+
 namespace {
 
 constexpr char kStopEvent[] = "nuvo-test-keepalive-stop";
@@ -70,31 +72,7 @@ int Run(DWORD limitMs) {
         return 1;
     }
     WriteOut("ready\n");
-
-    const DWORD start = GetTickCount();
-    for (;;) {
-        DWORD wait = INFINITE;
-        if (limitMs != INFINITE) {
-            const DWORD spent = GetTickCount() - start;
-            if (spent >= limitMs) {
-                break;
-            }
-            wait = limitMs - spent;
-        }
-        const DWORD woke = MsgWaitForMultipleObjects(1, &stop, FALSE, wait, QS_ALLINPUT);
-        if (woke != WAIT_OBJECT_0 + 1) {
-            break;  // stop event, time limit or a failed wait
-        }
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                CloseHandle(stop);
-                return 0;
-            }
-            TranslateMessage(&message);
-            DispatchMessageA(&message);
-        }
-    }
+    tool::ServeMessages(stop, limitMs);
     if (IsWindow(window)) {
         DestroyWindow(window);
     }

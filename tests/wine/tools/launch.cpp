@@ -36,45 +36,14 @@
 #include <string>
 #include <vector>
 
+#include "tool_common.h"
+
 namespace {
 
 void WriteErr(const std::string& text) {
     DWORD written = 0;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()),
               &written, nullptr);
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-bool DecodeHex(const char* hex, std::string& bytes) {
-    bytes.clear();
-    const std::size_t length = std::strlen(hex);
-    if (length % 2 != 0) {
-        return false;
-    }
-    for (std::size_t i = 0; i < length; i += 2) {
-        const int high = HexDigit(hex[i]);
-        const int low = HexDigit(hex[i + 1]);
-        if (high < 0 || low < 0) {
-            return false;
-        }
-        bytes += static_cast<char>(high * 16 + low);
-    }
-    return true;
-}
-
-bool TakeValue(const char* argument, const char* name, const char*& value) {
-    const std::size_t length = std::strlen(name);
-    if (std::strncmp(argument, name, length) == 0) {
-        value = argument + length;
-        return true;
-    }
-    return false;
 }
 
 // The handles of launch.exe may not be inheritable; an inheritable copy is.
@@ -210,24 +179,24 @@ int main(int argc, char** argv) {
     bool nullIn = false, nullOut = false, unknownOut = false, nullErr = false;
     for (int i = 1; i < argc; ++i) {
         const char* value = nullptr;
-        if (TakeValue(argv[i], "--cmdline-hex=", value)) {
-            if (!DecodeHex(value, commandLine)) return Usage("bad hex in --cmdline-hex");
+        if (tool::TakeValue(argv[i], "--cmdline-hex=", value)) {
+            if (!tool::DecodeHex(value, commandLine)) return Usage("bad hex in --cmdline-hex");
             haveCommandLine = true;
-        } else if (TakeValue(argv[i], "--app-hex=", value)) {
-            if (!DecodeHex(value, app)) return Usage("bad hex in --app-hex");
+        } else if (tool::TakeValue(argv[i], "--app-hex=", value)) {
+            if (!tool::DecodeHex(value, app)) return Usage("bad hex in --app-hex");
             haveApp = true;
-        } else if (TakeValue(argv[i], "--app=", value)) {
+        } else if (tool::TakeValue(argv[i], "--app=", value)) {
             app = value;
             haveApp = true;
-        } else if (TakeValue(argv[i], "--cwd-hex=", value)) {
-            if (!DecodeHex(value, cwd)) return Usage("bad hex in --cwd-hex");
+        } else if (tool::TakeValue(argv[i], "--cwd-hex=", value)) {
+            if (!tool::DecodeHex(value, cwd)) return Usage("bad hex in --cwd-hex");
             haveCwd = true;
-        } else if (TakeValue(argv[i], "--cwd=", value)) {
+        } else if (tool::TakeValue(argv[i], "--cwd=", value)) {
             cwd = value;
             haveCwd = true;
         } else if (std::strcmp(argv[i], "--stdin=null") == 0) {
             nullIn = true;
-        } else if (TakeValue(argv[i], "--stdin=write-only:", value)) {
+        } else if (tool::TakeValue(argv[i], "--stdin=write-only:", value)) {
             writeOnlyIn = value;
             haveWriteOnlyIn = true;
         } else if (std::strcmp(argv[i], "--stdout=null") == 0) {
