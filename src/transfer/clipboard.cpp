@@ -3,13 +3,58 @@
 #include <cstring>
 
 #include "base/failure.h"
-#include "transfer/clipboard_guards.h"
 
 namespace nuvo {
 
 namespace {
 
 TClipboard* TheClipboard = nullptr;
+
+class OpenGuard {
+public:
+    explicit OpenGuard(TClipboard& clipboard) : clipboard_(clipboard) { clipboard_.Open(); }
+    OpenGuard(const OpenGuard&) = delete;
+    OpenGuard& operator=(const OpenGuard&) = delete;
+    ~OpenGuard() { clipboard_.Close(); }
+
+private:
+    TClipboard& clipboard_;
+};
+
+// Frees the block unless the clipboard has taken it.
+class OwnedBlock {
+public:
+    explicit OwnedBlock(sys::Handle block) : block_(block) {}
+    OwnedBlock(const OwnedBlock&) = delete;
+    OwnedBlock& operator=(const OwnedBlock&) = delete;
+    ~OwnedBlock() {
+        if (block_ != nullptr) {
+            sys::GlobalFree(block_);
+        }
+    }
+    sys::Handle Get() const { return block_; }
+    void Release() { block_ = nullptr; }
+
+private:
+    sys::Handle block_;
+};
+
+class BlockLock {
+public:
+    explicit BlockLock(sys::Handle block) : block_(block), address_(sys::GlobalLock(block)) {}
+    BlockLock(const BlockLock&) = delete;
+    BlockLock& operator=(const BlockLock&) = delete;
+    ~BlockLock() {
+        if (address_ != nullptr) {
+            sys::GlobalUnlock(block_);
+        }
+    }
+    char* Address() const { return static_cast<char*>(address_); }
+
+private:
+    sys::Handle block_;
+    void* address_;
+};
 
 }  // namespace
 
