@@ -31,18 +31,18 @@ constexpr unsigned kCancelWait = 250;
 struct StandardInput {
     HANDLE handle;
     bool character;  // a console or another character device
-    bool console;    // a console: Ctrl+C and Ctrl+Break cancel the run
 };
 
 StandardInput OpenStandardInput() {
     const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
     const bool character = handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR;
+    // On a console, Ctrl+C and Ctrl+Break cancel the run; elsewhere nothing
+    // is watched, and no cancel is ever recorded.
     DWORD mode = 0;
-    const bool console = character && GetConsoleMode(handle, &mode);
-    if (console) {
+    if (character && GetConsoleMode(handle, &mode)) {
         WatchConsoleCancel();
     }
-    return {handle, character, console};
+    return {handle, character};
 }
 
 // Opens standard input at the first read.
@@ -61,7 +61,7 @@ ReadResult ReadStandardInput(char* buffer, std::size_t capacity) {
     }
     // A Ctrl+C that came while no read was pending aborts none; the next read
     // would wait for more typing, so it counts as aborted before it began.
-    if (input.console && ConsoleCancelRecorded()) {
+    if (ConsoleCancelRecorded()) {
         return {0, InputReader::kOperationAborted};
     }
     DWORD got = 0;
@@ -71,9 +71,7 @@ ReadResult ReadStandardInput(char* buffer, std::size_t capacity) {
     return {got, 0};
 }
 
-bool ConsoleReadCancelled() {
-    return Input().console && ConsoleCancelRecorded(kCancelWait);
-}
+bool ConsoleReadCancelled() { return ConsoleCancelRecorded(kCancelWait); }
 
 }  // namespace
 
@@ -81,7 +79,7 @@ void CaptureInput() {
     InputReader reader(ReadStandardInput, InputReader::kDefaultBufferSize, ConsoleReadCancelled);
     CaptureInput(reader, HeadOnly, TailOnly, CopyText);
     // A Ctrl+C after the last read, before anything has touched the clipboard.
-    if (Input().console && ConsoleCancelRecorded()) {
+    if (ConsoleCancelRecorded()) {
         RaiseCancel();
     }
 }
