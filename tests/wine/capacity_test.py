@@ -83,19 +83,16 @@ class Blocks:
                 head_copied + self.copied[at_copied:] + self.copied[:at_copied])
 
 
-def copy_capacity(nuvo, clipview):
-    blocks = Blocks()
-    crc, length = 0, 0
+def feed_nuvo(nuvo, pieces):
+    """Pipes pieces (bytes-like, made as they are asked for) into nuvo.exe and
+    waits for its end: (exit status, stdout, stderr, seconds taken)."""
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         started = time.monotonic()
         process = subprocess.Popen([harness.WINE_RUN, nuvo], stdin=subprocess.PIPE,
                                    stdout=out, stderr=err)
         try:
-            for k in range(BLOCKS):
-                piece, copied = blocks.block(k)
+            for piece in pieces:
                 process.stdin.write(piece)
-                crc = zlib.crc32(copied, crc)
-                length += len(copied)
             process.stdin.close()
             status = process.wait(timeout=NUVO_TIMEOUT)
         except BrokenPipeError:
@@ -108,9 +105,24 @@ def copy_capacity(nuvo, clipview):
             process.kill()
             process.wait()
             raise CaseFailed(f"nuvo.exe did not end within {NUVO_TIMEOUT} s") from None
-        copied_in = time.monotonic() - started
+        seconds = time.monotonic() - started
         out.seek(0), err.seek(0)
-        stdout, stderr = out.read(), err.read()
+        return status, out.read(), err.read(), seconds
+
+
+def copy_capacity(nuvo, clipview):
+    blocks = Blocks()
+    crc, length = 0, 0
+
+    def pieces():
+        nonlocal crc, length
+        for k in range(BLOCKS):
+            piece, copied = blocks.block(k)
+            crc = zlib.crc32(copied, crc)
+            length += len(copied)
+            yield piece
+
+    status, stdout, stderr, copied_in = feed_nuvo(nuvo, pieces())
     check(status == 0, f"exit status {status}", stderr.decode("cp932", errors="replace"))
     check(stdout == b"", "something on standard output", stdout[:200])
     check(stderr == b"", "something on standard error", stderr[:200])
@@ -135,26 +147,15 @@ REFUSED_TOTAL = 1390 * MIB
 def hand_over_refused(nuvo, clipview):
     harness.fill_clipboard()
     chunk = (b"r" * (LINE - 2) + b"\r\n") * (MIB // 16)  # 5 MiB of whole lines
-    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        process = subprocess.Popen([harness.WINE_RUN, nuvo], stdin=subprocess.PIPE,
-                                   stdout=out, stderr=err)
-        try:
-            left = REFUSED_TOTAL
-            while left:
-                piece = memoryview(chunk)[:left]
-                process.stdin.write(piece)
-                left -= len(piece)
-            process.stdin.close()
-            status = process.wait(timeout=NUVO_TIMEOUT)
-        except BrokenPipeError:
-            status = process.wait(timeout=NUVO_TIMEOUT)
-            raise CaseFailed(f"nuvo.exe stopped reading, exit status {status}") from None
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
-            raise CaseFailed(f"nuvo.exe did not end within {NUVO_TIMEOUT} s") from None
-        out.seek(0), err.seek(0)
-        stdout, stderr = out.read(), err.read()
+
+    def pieces():
+        left = REFUSED_TOTAL
+        while left:
+            piece = memoryview(chunk)[:left]
+            left -= len(piece)
+            yield piece
+
+    status, stdout, stderr, _ = feed_nuvo(nuvo, pieces())
     check(status == 1, f"exit status {status}, expected 1", stderr.decode("cp932", errors="replace"))
     check(stdout == b"", "something on standard output", stdout[:200])
     harness.check_report(stderr, "EOutOfMemory", "メモリが足りません.")
