@@ -73,4 +73,6 @@ void OutputBuffer::HandOver() {
     }
 }
 
+bool ReaderHasGone(std::uint32_t error) { return error == 232 || error == 109 || error == 233; }
+
 }  // namespace nuvo

@@ -62,4 +62,8 @@ private:
     std::size_t size_ = 0;
 };
 
+// Whether a refused write's error number says that the pipe's reader has
+// closed it: 232 on Windows; 109, and in places 233, under Wine.
+bool ReaderHasGone(std::uint32_t error);
+
 }  // namespace nuvo

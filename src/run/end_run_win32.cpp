@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/ansi_win32.h"
+#include "base/console_win32.h"
 #include "base/messages.h"
 #include "base/report.h"
 #include "command/standard_output_win32.h"
@@ -150,12 +151,18 @@ void WriteStandardError(std::string_view bytes) {
               &written, nullptr);
 }
 
-// The three lines, in the OEM code page; a missing or refusing standard error
-// loses them, which changes nothing else.
+// The three lines: on a console decoded from the ANSI code page they were
+// built in and written as UTF-16, elsewhere in the OEM code page. A missing
+// or refusing standard error loses them, which changes nothing else.
 void WriteReport(const Failure& failure) {
     ReportText report;
     FormatFailure(report, failure);
     report.Terminate();
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    if (IsConsole(error) && WriteConsoleBytes(error, report.View(), CP_ACP) != kNotDecoded) {
+        WriteConsoleBytes(error, "\r\n", CP_ACP);
+        return;
+    }
     CharToOemA(report.Data(), report.Data());
     WriteStandardError(report.View());
     WriteStandardError("\r\n");

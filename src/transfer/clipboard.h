@@ -30,12 +30,18 @@ public:
     // refuses to take it; after such a refusal the clipboard is empty.
     void SetText(TextPieces& text);
 
-    // Hands use the bytes of the CF_TEXT item up to its first zero byte (the
-    // whole block when it holds none), in place in the locked block while the
-    // clipboard is open; use is not called when the clipboard holds no text.
-    // Nothing on the clipboard changes. A block that cannot be locked raises
-    // the failure for exhausted memory, as in placement.
-    void GetText(const std::function<void(std::string_view text)>& use);
+    // Hands use the bytes of the text item of format (sys::kTextFormat or
+    // sys::kUnicodeTextFormat) up to its first zero byte or zero UTF-16 unit
+    // (the whole block when it holds none; a Unicode text in whole units).
+    // The text is copied into the process's own memory and the clipboard
+    // closed before use is called, so that a slow writer keeps no other
+    // program out; only when that memory cannot be had is use called with the
+    // text in place in the locked block, while the clipboard is open. use is
+    // not called when the clipboard holds no text. A text format that is
+    // listed but not delivered (an owner that does not render it) raises the
+    // clipboard failure; a block that cannot be locked raises the failure for
+    // exhausted memory, as in placement. Nothing on the clipboard changes.
+    void GetText(unsigned format, const std::function<void(std::string_view text)>& use);
 
 private:
     int openCount_ = 0;
@@ -49,6 +55,6 @@ TClipboard& Clipboard();
 void FreeClipboard();
 
 void PlaceOnClipboard(TextPieces& text);
-void ReadClipboardText(const std::function<void(std::string_view text)>& use);
+void ReadClipboardText(unsigned format, const std::function<void(std::string_view text)>& use);
 
 }  // namespace nuvo

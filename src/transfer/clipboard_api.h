@@ -9,7 +9,9 @@ namespace nuvo::sys {
 
 using Handle = void*;
 
-inline constexpr unsigned kTextFormat = 1;  // CF_TEXT
+inline constexpr unsigned kTextFormat = 1;          // CF_TEXT
+inline constexpr unsigned kOemTextFormat = 7;       // CF_OEMTEXT
+inline constexpr unsigned kUnicodeTextFormat = 13;  // CF_UNICODETEXT
 
 // The private hidden owner window (class registered on first use); null when
 // no window can be made.
@@ -25,6 +27,9 @@ bool SetClipboardData(unsigned format, Handle block);
 // from the other text formats. The block stays the clipboard's.
 Handle GetClipboardData(unsigned format);
 
+// Whether the clipboard lists format, rendered or promised.
+bool IsClipboardFormatAvailable(unsigned format);
+
 // GMEM_MOVEABLE | GMEM_DDESHARE, as clipboard data must be.
 Handle GlobalAlloc(std::size_t size);
 void* GlobalLock(Handle block);
@@ -32,5 +37,10 @@ void GlobalUnlock(Handle block);
 void GlobalFree(Handle block);
 // The block's size in bytes; 0 for a discarded or invalid block.
 std::size_t GlobalSize(Handle block);
+
+// The process's own memory for a copy of the clipboard's text; null when it
+// cannot be had. Never raises.
+void* TakeMemory(std::size_t size);
+void GiveBackMemory(void* memory);
 
 }  // namespace nuvo::sys

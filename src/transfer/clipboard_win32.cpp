@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <cstdlib>
+
 #include "transfer/clipboard_api.h"
 
 namespace nuvo::sys {
@@ -37,11 +39,15 @@ bool SetClipboardData(unsigned format, Handle block) {
     return ::SetClipboardData(format, block) != nullptr;
 }
 Handle GetClipboardData(unsigned format) { return ::GetClipboardData(format); }
+bool IsClipboardFormatAvailable(unsigned format) { return ::IsClipboardFormatAvailable(format) != 0; }
 
 Handle GlobalAlloc(std::size_t size) { return ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size); }
 void* GlobalLock(Handle block) { return ::GlobalLock(block); }
 void GlobalUnlock(Handle block) { ::GlobalUnlock(block); }
 void GlobalFree(Handle block) { ::GlobalFree(block); }
 std::size_t GlobalSize(Handle block) { return ::GlobalSize(block); }
+
+void* TakeMemory(std::size_t size) { return std::malloc(size != 0 ? size : 1); }
+void GiveBackMemory(void* memory) { std::free(memory); }
 
 }  // namespace nuvo::sys
