@@ -65,6 +65,7 @@ struct SwitchCase {
     const char* arguments;
     std::size_t head;  // FindSwitch for "H"
     std::size_t tail;  // FindSwitch for "T"
+    std::size_t unicode = 0;  // FindSwitch for "U", nuvop's switch
 };
 
 const SwitchCase kSwitchCases[] = {
@@ -85,6 +86,12 @@ const SwitchCase kSwitchCases[] = {
     {"/\x82\x67", 0, 0},    // a full-width H
     {"\x83H /T", 0, 2},     // 83 48 is one character
     {"/? /H", 2, 0},        // FindSwitch itself knows nothing of help requests
+    {"/U", 0, 0, 1},
+    {"x -u", 0, 0, 2},
+    {"+Utf8 /T", 0, 2, 1},
+    {"/Hu", 1, 0, 0},
+    {"U /-U", 0, 0, 0},
+    {"\"/u\"", 0, 0, 1},
 };
 
 TEST(FindSwitch, PositionOfFirstArgumentStartingWithTheSwitch) {
@@ -92,6 +99,7 @@ TEST(FindSwitch, PositionOfFirstArgumentStartingWithTheSwitch) {
         const std::string raw = std::string("nuvo ") + c.arguments;
         EXPECT_EQ(FindSwitch(raw.c_str(), "H"), c.head) << '[' << c.arguments << ']';
         EXPECT_EQ(FindSwitch(raw.c_str(), "T"), c.tail) << '[' << c.arguments << ']';
+        EXPECT_EQ(FindSwitch(raw.c_str(), "U"), c.unicode) << '[' << c.arguments << ']';
     }
 }
 

@@ -175,3 +175,20 @@ TEST_F(StandardOutputTest, WriteThroughRecordsRefusalsAndMissingOutput) {
 
 }  // namespace
 }  // namespace nuvo
+
+namespace nuvo {
+namespace {
+
+TEST(ReaderHasGone, OnlyTheNumbersOfAPipeWhoseReaderClosedIt) {
+    const struct {
+        std::uint32_t error;
+        bool gone;
+    } kCases[] = {{232, true}, {109, true}, {233, true}, {0, false}, {112, false}, {31, false},
+                  {5, false},  {6, false},   {105, false}};
+    for (const auto& c : kCases) {
+        EXPECT_EQ(ReaderHasGone(c.error), c.gone) << c.error;
+    }
+}
+
+}  // namespace
+}  // namespace nuvo

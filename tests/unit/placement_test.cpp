@@ -6,6 +6,7 @@
 #include "base/failure.h"
 #include "recording_clipboard.h"
 #include "transfer/clipboard.h"
+#include "transfer/clipboard_api.h"
 
 namespace nuvo {
 namespace {
@@ -98,10 +99,12 @@ TEST(Placement, ClipboardCanBeUsedAgainAfterARefusal) {
     FreeClipboard();
 }
 
-// Reading the clipboard's text: nothing on it changes, and the text is handed
-// over in place up to its first zero byte.
+// Reading the clipboard's text: nothing on it changes, and the text up to its
+// first zero is copied out and handed over once the clipboard is closed; in
+// place, while it is open, only when no memory can be had for the copy.
 struct ReadingCase {
     const char* name;
+    unsigned format;
     recording::Script script;
     const char* kind;         // of the failure raised, or ""
     int uses;                 // how often the text was handed over
@@ -111,8 +114,14 @@ struct ReadingCase {
 
 void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
 
+constexpr unsigned kAnsi = sys::kTextFormat;
+constexpr unsigned kWide = sys::kUnicodeTextFormat;
+
 const Calls kOpen = {"CreateOwnerWindow", "OpenClipboard", "GetClipboardData 1"};
+const Calls kOpenWide = {"CreateOwnerWindow", "OpenClipboard", "GetClipboardData 13"};
 const Calls kClose = {"CloseClipboard", "DestroyOwnerWindow"};
+const Calls kListed = {"IsClipboardFormatAvailable 1", "IsClipboardFormatAvailable 7",
+                       "IsClipboardFormatAvailable 13"};
 
 Calls Join(std::initializer_list<Calls> parts) {
     Calls all;
@@ -122,37 +131,52 @@ Calls Join(std::initializer_list<Calls> parts) {
     return all;
 }
 
-const Calls kLockedRead = {"GlobalSize", "GlobalLock", "use", "GlobalUnlock"};
+Calls CopiedRead(std::size_t size) {
+    return {"GlobalSize", "GlobalLock", "TakeMemory " + std::to_string(size), "GlobalUnlock"};
+}
+const Calls kUseCopy = {"use", "GiveBackMemory"};
 
 const ReadingCase kReadings[] = {
-    {"text_with_line_ends", {.textItem = "ab\r\n\x93\xFA\r\n\0"sv}, "", 1, "ab\r\n\x93\xFA\r\n",
-     Join({kOpen, kLockedRead, kClose})},
-    {"up_to_the_first_zero", {.textItem = "a\0b\0"sv}, "", 1, "a", Join({kOpen, kLockedRead, kClose})},
-    {"block_without_zero", {.textItem = "xyz"sv}, "", 1, "xyz", Join({kOpen, kLockedRead, kClose})},
-    {"empty_text", {.textItem = "\0"sv}, "", 1, "", Join({kOpen, kLockedRead, kClose})},
-    {"no_text", {}, "", 0, "", Join({kOpen, kClose})},
-    {"empty_block", {.textItem = ""sv}, "", 0, "", Join({kOpen, {"GlobalSize"}, kClose})},
-    {"open_refused", {.openFails = true}, "Exception", 0, "",
+    {"text_with_line_ends", kAnsi, {.textItem = "ab\r\n\x93\xFA\r\n\0"sv}, "", 1, "ab\r\n\x93\xFA\r\n",
+     Join({kOpen, CopiedRead(8), kClose, kUseCopy})},
+    {"up_to_the_first_zero", kAnsi, {.textItem = "a\0b\0"sv}, "", 1, "a",
+     Join({kOpen, CopiedRead(1), kClose, kUseCopy})},
+    // The block lies on a heap of exactly its size: a read past it is seen.
+    {"block_without_zero", kAnsi, {.textItem = "xyz"sv}, "", 1, "xyz",
+     Join({kOpen, CopiedRead(3), kClose, kUseCopy})},
+    {"empty_text", kAnsi, {.textItem = "\0"sv}, "", 1, "", Join({kOpen, CopiedRead(0), kClose, kUseCopy})},
+    {"no_text", kAnsi, {}, "", 0, "", Join({kOpen, kListed, kClose})},
+    {"text_listed_but_not_delivered", kAnsi, {.textListed = true}, "Exception", 0, "",
+     Join({kOpen, {"IsClipboardFormatAvailable 1"}, kClose})},
+    {"empty_block", kAnsi, {.textItem = ""sv}, "", 0, "", Join({kOpen, {"GlobalSize"}, kClose})},
+    {"open_refused", kAnsi, {.openFails = true}, "Exception", 0, "",
      {"CreateOwnerWindow", "OpenClipboard", "DestroyOwnerWindow"}},
-    {"no_owner_window", {.createWindowFails = true}, "Exception", 0, "", {"CreateOwnerWindow"}},
-    {"lock_refused", {.lockFails = true, .textItem = "a\0"sv}, "EOutOfMemory", 0, "",
+    {"no_owner_window", kAnsi, {.createWindowFails = true}, "Exception", 0, "", {"CreateOwnerWindow"}},
+    {"lock_refused", kAnsi, {.lockFails = true, .textItem = "a\0"sv}, "EOutOfMemory", 0, "",
      Join({kOpen, {"GlobalSize", "GlobalLock"}, kClose})},
+    {"no_memory_for_the_copy", kAnsi, {.textItem = "abc\0"sv, .takeMemoryFails = true}, "", 1, "abc",
+     Join({kOpen, {"GlobalSize", "GlobalLock", "TakeMemory 3", "use", "GlobalUnlock"}, kClose})},
+    {"unicode_up_to_the_zero_unit", kWide, {.unicodeItem = "a\0\0\x30\0\0b\0"sv}, "", 1,
+     "a\0\0\x30"s, Join({kOpenWide, CopiedRead(4), kClose, kUseCopy})},
+    {"unicode_without_zero_and_odd_size", kWide, {.unicodeItem = "a\0b\0c"sv}, "", 1, "a\0b\0"s,
+     Join({kOpenWide, CopiedRead(4), kClose, kUseCopy})},
+    {"unicode_missing", kWide, {.textItem = "a\0"sv}, "", 0, "", Join({kOpenWide, kListed, kClose})},
 };
 
 class Reading : public testing::TestWithParam<ReadingCase> {};
 
-TEST_P(Reading, HandsOverTheTextInPlaceAndChangesNothing) {
+TEST_P(Reading, CopiesTheTextOutClosesAndChangesNothing) {
     const ReadingCase& c = GetParam();
     recording::Reset(c.script);
+    const bool inPlace = c.script.takeMemoryFails;
     int uses = 0;
     std::string text;
     std::string kind;
     try {
-        ReadClipboardText([&](std::string_view bytes) {
+        ReadClipboardText(c.format, [&](std::string_view bytes) {
             ++uses;
             text = bytes;
-            // Handed over from the clipboard's own block, not from a copy.
-            EXPECT_EQ(bytes.data(), recording::ItemBytes());
+            EXPECT_EQ(bytes.data() == recording::ItemBytes(c.format), inPlace);
             recording::Note("use");
         });
     } catch (const Failure& failure) {
@@ -169,14 +193,22 @@ TEST_P(Reading, HandsOverTheTextInPlaceAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Table, Reading, testing::ValuesIn(kReadings),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Reading, AFailureWhileTheTextIsUsedUnlocksAndCloses) {
+TEST(Reading, AFailureWhileTheTextIsUsedGivesTheCopyBack) {
     recording::Reset({.textItem = "a\0"sv});
-    EXPECT_THROW(ReadClipboardText([](std::string_view) { RaiseInOutError(232, nullptr); }),
+    EXPECT_THROW(ReadClipboardText(kAnsi, [](std::string_view) { RaiseInOutError(112, nullptr); }),
+                 Failure);
+    FreeClipboard();
+    EXPECT_EQ(recording::Recorded().calls, Join({kOpen, CopiedRead(1), kClose, {"GiveBackMemory"}}));
+    EXPECT_EQ(recording::Recorded().liveWindows, 0);
+}
+
+TEST(Reading, AFailureWhileTheBlockIsUsedInPlaceUnlocksAndCloses) {
+    recording::Reset({.textItem = "a\0"sv, .takeMemoryFails = true});
+    EXPECT_THROW(ReadClipboardText(kAnsi, [](std::string_view) { RaiseInOutError(112, nullptr); }),
                  Failure);
     FreeClipboard();
     EXPECT_EQ(recording::Recorded().calls,
-              Join({kOpen, {"GlobalSize", "GlobalLock", "GlobalUnlock"}, kClose}));
-    EXPECT_EQ(recording::Recorded().liveWindows, 0);
+              Join({kOpen, {"GlobalSize", "GlobalLock", "TakeMemory 1", "GlobalUnlock"}, kClose}));
 }
 
 }  // namespace

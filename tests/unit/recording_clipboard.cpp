@@ -1,6 +1,9 @@
 #include "recording_clipboard.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "base/failure.h"
 #include "transfer/clipboard_api.h"
@@ -11,7 +14,14 @@ namespace {
 Script TheScript;
 Log TheLog;
 std::unique_ptr<std::string> Block;  // the one block the stand-in hands out
-std::unique_ptr<std::string> Item;   // the clipboard's CF_TEXT item, for reading
+// The clipboard's text items, for reading: a handle (the string, whose size
+// is the block's) and the block's bytes on a heap of exactly that size.
+struct ItemBlock {
+    std::string handle;
+    std::unique_ptr<char[]> bytes;
+};
+std::unique_ptr<ItemBlock> Item;
+std::unique_ptr<ItemBlock> UnicodeItem;
 int WindowToken;
 
 }  // namespace
@@ -21,8 +31,14 @@ void Reset(const Script& script) {
     TheLog = Log{};
     Block.reset();
     Item.reset();
-    if (script.textItem) {
-        Item = std::make_unique<std::string>(*script.textItem);
+    UnicodeItem.reset();
+    for (auto [from, to] : {std::pair{&script.textItem, &Item}, {&script.unicodeItem, &UnicodeItem}}) {
+        if (*from) {
+            *to = std::make_unique<ItemBlock>();
+            (*to)->handle = std::string(**from);
+            (*to)->bytes = std::make_unique<char[]>((*from)->size());
+            std::copy((*from)->begin(), (*from)->end(), (*to)->bytes.get());
+        }
     }
 }
 
@@ -30,7 +46,23 @@ const Log& Recorded() { return TheLog; }
 
 void Note(const std::string& step) { TheLog.calls.push_back(step); }
 
-const char* ItemBytes() { return Item ? Item->data() : nullptr; }
+const char* ItemBytes(unsigned format) {
+    const auto& item = format == nuvo::sys::kUnicodeTextFormat ? UnicodeItem : Item;
+    return item ? item->bytes.get() : nullptr;
+}
+
+namespace {
+
+ItemBlock* ItemOf(void* handle) {
+    for (const auto* item : {&Item, &UnicodeItem}) {
+        if (*item && handle == &(*item)->handle) {
+            return item->get();
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 }  // namespace nuvo::recording
 
@@ -80,7 +112,28 @@ bool SetClipboardData(unsigned format, Handle block) {
 
 Handle GetClipboardData(unsigned format) {
     TheLog.calls.push_back("GetClipboardData " + std::to_string(format));
-    return format == kTextFormat ? Item.get() : nullptr;
+    if (format == kTextFormat) {
+        return Item ? &Item->handle : nullptr;
+    }
+    if (format == kUnicodeTextFormat) {
+        return UnicodeItem ? &UnicodeItem->handle : nullptr;
+    }
+    return nullptr;
+}
+
+bool IsClipboardFormatAvailable(unsigned format) {
+    TheLog.calls.push_back("IsClipboardFormatAvailable " + std::to_string(format));
+    return TheScript.textListed;
+}
+
+void* TakeMemory(std::size_t size) {
+    TheLog.calls.push_back("TakeMemory " + std::to_string(size));
+    return TheScript.takeMemoryFails ? nullptr : std::malloc(size != 0 ? size : 1);
+}
+
+void GiveBackMemory(void* memory) {
+    TheLog.calls.push_back("GiveBackMemory");
+    std::free(memory);
 }
 
 Handle GlobalAlloc(std::size_t size) {
@@ -95,7 +148,13 @@ Handle GlobalAlloc(std::size_t size) {
 
 void* GlobalLock(Handle block) {
     TheLog.calls.push_back("GlobalLock");
-    return TheScript.lockFails ? nullptr : static_cast<std::string*>(block)->data();
+    if (TheScript.lockFails) {
+        return nullptr;
+    }
+    if (ItemBlock* item = ItemOf(block)) {
+        return item->bytes.get();
+    }
+    return static_cast<std::string*>(block)->data();
 }
 
 void GlobalUnlock(Handle) { TheLog.calls.push_back("GlobalUnlock"); }

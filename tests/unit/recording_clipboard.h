@@ -17,6 +17,9 @@ struct Script {
     bool emptyRaises = false;  // EmptyClipboard throws a failure, as a fault would
     bool setDataFails = false;  // SetClipboardData does not take the block
     std::optional<std::string_view> textItem = {};  // the CF_TEXT block GetClipboardData gives
+    std::optional<std::string_view> unicodeItem = {};  // the CF_UNICODETEXT block's bytes
+    bool textListed = false;  // a text format is listed even when no block is given
+    bool takeMemoryFails = false;  // the process's own memory cannot be had for the copy
 };
 
 struct Log {
@@ -31,7 +34,8 @@ void Reset(const Script& script);
 const Log& Recorded();
 // Logs a step of the test's own among the calls.
 void Note(const std::string& step);
-// Where the bytes of the CF_TEXT item lie; null when there is none.
-const char* ItemBytes();
+// Where the bytes of the item of format lie (exactly its size of them, so
+// that the sanitizers see a read past its end); null when there is none.
+const char* ItemBytes(unsigned format);
 
 }  // namespace nuvo::recording

@@ -33,6 +33,16 @@
 //                                 killed), then closes it
 //   clipview.exe hold SECONDS     the same, but keeps it open for SECONDS
 //                                 whatever standard input does
+//   clipview.exe promise SECONDS  promises CF_TEXT for delayed rendering and
+//                                 never renders it: writes "promised" and a
+//                                 line end, then takes no messages for SECONDS
+//   clipview.exe open-within SECONDS
+//                                 opens the clipboard as soon as it can: "opened
+//                                 <milliseconds>", or "never" (status 1)
+//   clipview.exe busy-span SECONDS
+//                                 waits for another program to open the
+//                                 clipboard and close it again, without opening
+//                                 it: "busy <milliseconds open>" or "busy none"
 //   clipview.exe owner            "owner none" when no live window owns the
 //                                 clipboard, else "owner <process id>" of the
 //                                 owner window's process
@@ -381,6 +391,74 @@ int Hold(DWORD limitMs) {
     return 0;
 }
 
+// Promises CF_TEXT (SetClipboardData with a null handle) and never renders
+// it: the window takes no messages for seconds, then the program ends. A
+// reader's GetClipboardData waits for it in the meantime.
+int Promise(DWORD seconds) {
+    HWND window = MakeWindow();
+    if (window == nullptr || !Open(window)) {
+        return 4;
+    }
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, nullptr);
+    CloseClipboard();
+    WriteOut("promised\n");
+    Sleep(seconds * 1000);
+    return 0;
+}
+
+double Milliseconds(LARGE_INTEGER from) {
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return 1000.0 * static_cast<double>(now.QuadPart - from.QuadPart) /
+           static_cast<double>(frequency.QuadPart);
+}
+
+// Tries to open the clipboard (with its own window, as a program that copies
+// or pastes does) until it opens or seconds have passed.
+int OpenWithin(DWORD seconds) {
+    HWND window = MakeWindow();
+    if (window == nullptr) {
+        return 4;
+    }
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    while (!OpenClipboard(window)) {
+        if (Milliseconds(start) > seconds * 1000.0) {
+            WriteOut("never\n");
+            return 1;
+        }
+        Sleep(5);
+    }
+    CloseClipboard();
+    WriteOut("opened " + std::to_string(static_cast<long>(Milliseconds(start))) + "\n");
+    return 0;
+}
+
+// Watches, without opening it, for the clipboard to be opened by another
+// program and closed again, within seconds: "busy <milliseconds it was open>",
+// or "busy none" when no one opened it.
+int BusySpan(DWORD seconds) {
+    LARGE_INTEGER start, opened;
+    QueryPerformanceCounter(&start);
+    while (GetOpenClipboardWindow() == nullptr) {
+        if (Milliseconds(start) > seconds * 1000.0) {
+            WriteOut("busy none\n");
+            return 0;
+        }
+        Sleep(0);
+    }
+    QueryPerformanceCounter(&opened);
+    while (GetOpenClipboardWindow() != nullptr) {
+        Sleep(0);
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "busy %.1f\n", Milliseconds(opened));
+    WriteOut(text);
+    return 0;
+}
+
 int Owner() {
     HWND owner = GetClipboardOwner();
     DWORD process = 0;
@@ -394,7 +472,8 @@ int Owner() {
 
 int Usage() {
     WriteErr("usage: clipview.exe formats | text | digest | fill | empty | unicode HEX | picture"
-             " | dump | hold [SECONDS] | owner\n");
+             " | dump | hold [SECONDS] | owner | promise SECONDS | open-within SECONDS"
+             " | busy-span SECONDS\n");
     return 2;
 }
 
@@ -434,6 +513,11 @@ int main(int argc, char** argv) {
     }
     if (command == "hold" && argc == 3) {
         return Hold(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) * 1000);
+    }
+    if (argc == 3 && (command == "promise" || command == "open-within" || command == "busy-span")) {
+        const DWORD seconds = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10));
+        return command == "promise" ? Promise(seconds)
+               : command == "open-within" ? OpenWithin(seconds) : BusySpan(seconds);
     }
     if (command == "owner" && argc == 2) {
         return Owner();

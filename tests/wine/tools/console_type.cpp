@@ -14,7 +14,15 @@
 //       a Ctrl+Break event there, and delivers one typed into a window console
 //       as Ctrl+C.)
 //
-//   Both take --status=PATH: the program's exit code goes there, as
+//   console_type.exe --screen=PATH --cmdline-hex=HEX [--codepage=N]
+//       makes a console of its own (under Wine a window console), sets its
+//       output code page to N, runs the program on it with the console as
+//       every standard handle, and once the program has ended writes what the
+//       console shows to PATH: each line read back with
+//       ReadConsoleOutputCharacterW up to the cursor's line, its trailing
+//       spaces dropped, as UTF-16LE with an LF after each
+//
+//   All take --status=PATH: the program's exit code goes there, as
 //   "exit 0x<8 hex digits>" and a line end, when it has ended, because Wine
 //   hands only its low 8 bits to a Unix parent; --timeout=SECONDS (default
 //   60) ends a program that is still running then, with status "timeout".
@@ -132,11 +140,73 @@ int RaiseWhen(const PROCESS_INFORMATION& process, const std::string& when, DWORD
     return 0;
 }
 
+HANDLE OpenConsole(const char* name) {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, OPEN_EXISTING, 0, nullptr);
+}
+
+// The console's lines up to the cursor, as UTF-16LE.
+std::wstring ScreenText(HANDLE output) {
+    CONSOLE_SCREEN_BUFFER_INFO info = {};
+    GetConsoleScreenBufferInfo(output, &info);
+    std::wstring text;
+    std::vector<wchar_t> row(info.dwSize.X);
+    for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(output, row.data(), info.dwSize.X, COORD{0, y}, &read);
+        std::wstring line(row.data(), read);
+        line.erase(line.find_last_not_of(L' ') + 1);
+        text += line + L"\n";
+    }
+    return text;
+}
+
+int RunOnScreen(std::vector<char>& line, const std::string& screen, UINT codePage,
+                PROCESS_INFORMATION& process) {
+    FreeConsole();
+    if (!AllocConsole()) {
+        return Failed("AllocConsole");
+    }
+    if (codePage != 0 && !SetConsoleOutputCP(codePage)) {
+        return Failed("SetConsoleOutputCP");
+    }
+    const HANDLE input = OpenConsole("CONIN$");
+    const HANDLE output = OpenConsole("CONOUT$");
+    if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE) {
+        return Failed("CreateFileA CONOUT$");
+    }
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        return Failed("CreateProcessA");
+    }
+    CloseHandle(process.hThread);
+    WaitForSingleObject(process.hProcess, 60000);
+    const std::wstring text = ScreenText(output);
+    const HANDLE file = CreateFileA(screen.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    if (file == INVALID_HANDLE_VALUE ||
+        !WriteFile(file, text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &written,
+                   nullptr)) {
+        return Failed("writing --screen");
+    }
+    CloseHandle(file);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     bool window = false, here = false;
-    std::string commandLine, keys, when, status;
+    std::string commandLine, keys, when, status, screen;
+    UINT codePage = 0;
     unsigned timeout = 60;
     DWORD delay = 0;
     for (int i = 1; i < argc; ++i) {
@@ -151,6 +221,10 @@ int main(int argc, char** argv) {
             if (!tool::DecodeHex(value, keys)) return Usage("bad hex in --keys-hex");
         } else if (tool::TakeValue(argv[i], "--when=", value)) {
             when = value;
+        } else if (tool::TakeValue(argv[i], "--screen=", value)) {
+            screen = value;
+        } else if (tool::TakeValue(argv[i], "--codepage=", value)) {
+            codePage = static_cast<UINT>(std::strtoul(value, nullptr, 10));
         } else if (tool::TakeValue(argv[i], "--status=", value)) {
             status = value;
         } else if (tool::TakeValue(argv[i], "--delay=", value)) {
@@ -161,7 +235,10 @@ int main(int argc, char** argv) {
             return Usage(std::string("unknown argument ") + argv[i]);
         }
     }
-    if (window == here || commandLine.empty() || status.empty() || (here && when.empty())) {
+    if (!screen.empty()) {
+        window = here = false;
+    }
+    if ((screen.empty() && window == here) || commandLine.empty() || status.empty() || (here && when.empty())) {
         return Usage("one of --window and --here, --cmdline-hex and --status are needed");
     }
     if (here) {
@@ -173,12 +250,19 @@ int main(int argc, char** argv) {
     std::vector<char> line(commandLine.begin(), commandLine.end());
     line.push_back('\0');
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
+    if (!screen.empty()) {
+        if (const int failed = RunOnScreen(line, screen, codePage, process); failed != 0) {
+            return failed;
+        }
+    } else if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
                         window ? CREATE_NEW_CONSOLE : 0, nullptr, nullptr, &startup, &process)) {
         return Failed("CreateProcessA");
+    } else {
+        CloseHandle(process.hThread);
     }
-    CloseHandle(process.hThread);
-    const int acted = window ? TypeKeys(process, keys) : RaiseWhen(process, when, delay);
+    const int acted = !screen.empty() ? 0
+                      : window        ? TypeKeys(process, keys)
+                                      : RaiseWhen(process, when, delay);
     if (acted != 0) {
         TerminateProcess(process.hProcess, 255);
         return acted;
