@@ -9,17 +9,21 @@ byte by byte.
 
     nuvop_test.py --list
     nuvop_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH --nuvop NUVOP
-                  --fixtures DIR CASE
+                  --console_type CONSOLE_TYPE --fixtures DIR CASE
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
 import os
 import random
+import re
+import select
 import subprocess
 import sys
+import time
 
 from harness import (PREFIX, TIMEOUT, WINE_RUN, check, check_report, clipboard_held,
-                     clipview, fill_clipboard, run_case_main, tools, windows_path, wine)
+                     clipview, fill_clipboard, run_case_main, scratch_path, tools, windows_path,
+                     wine)
 
 fixtures = {}
 
@@ -174,14 +178,15 @@ def clipboard_held_open():
 
 def refused_writes():
     wine(tools.nuvo, stdin=b"x" * 300000 + b"\n")
+    # A pipe whose reader has gone before the first write is no failure.
     read_end, write_end = os.pipe()
     os.close(read_end)
     try:
-        # Wine's number for a pipe whose reader has gone (Windows: 232).
         result = unchanged_by(lambda: run_nuvop(stdout=write_end))
     finally:
         os.close(write_end)
-    check_nuvop_report(result, "EInOutError", "I/O エラー (233).")
+    check(result.returncode == 0, f"closed pipe: exit status {result.returncode}", result.stderr)
+    check(result.stderr == b"", "closed pipe: something on standard error", result.stderr)
 
     result = unchanged_by(lambda: launch_nuvop("", "--stdout=null"))
     check(result.stdout == b"", "something on standard output", result.stdout)
@@ -210,6 +215,199 @@ def help_screens():
     result = unchanged_by(lambda: launch_nuvop("/?", "--stdout=null"))
     check_nuvop_report(result, "EInOutError", "I/O エラー (105).")
 
+# --- the clipboard's hold, undelivered text, Unicode out -----------------
+
+# Every kind of character, a zero unit inside: nuvop's text ends there.
+EVERY_KIND = "ASCII 日本語 ｶﾀｶﾅ\r\ncafé Ñ 한국 😀 東京\r\n"
+EVERY_KIND_PLACED = EVERY_KIND + "\0after the zero"
+# What the system's own conversion to code page 932 makes of it (best fit
+# for the accented letters, "?" for each unit it has no character for).
+EVERY_KIND_ANSI = ("ASCII 日本語 ｶﾀｶﾅ\r\ncafe N ?? ?? 東京\r\n").encode("cp932")
+
+
+def place_unicode(text):
+    result = wine(tools.clipview, "unicode", "-", stdin=text.encode("utf-16-le").hex().encode())
+    check(result.returncode == 0, "clipview unicode failed", result.stderr)
+
+
+def on_console(command_line, code_page, keys=b""):
+    """Runs command_line on a window console of its own under code page
+    code_page; gives (exit status, the console's lines as text)."""
+    screen, status = scratch_path("nuvop_screen.txt"), scratch_path("nuvop_status.txt")
+    for path in (screen, status):
+        if os.path.exists(path):
+            os.remove(path)
+    result = wine(tools.console_type, "--screen=" + windows_path(screen),
+                  "--status=" + windows_path(status), f"--codepage={code_page}",
+                  "--cmdline-hex=" + command_line.encode("cp932").hex(),
+                  *(["--keys-hex=" + keys.hex()] if keys else []))
+    check(result.returncode == 0, f"console_type failed with {result.returncode}", result.stderr)
+    with open(screen, "rb") as f:
+        lines = f.read().decode("utf-16-le")
+    with open(status) as f:
+        code = int(f.read().split()[1], 16)
+    os.remove(screen)
+    os.remove(status)
+    # The cursor's line, empty after a last line end, is no line of the text.
+    return code, lines.rstrip("\n") + "\n"
+
+
+def screen_of(text):
+    """text as a console shows it: CR LF as line ends, trailing spaces gone."""
+    return "".join(line.rstrip(" ") + "\n" for line in text.split("\r\n")[:-1])
+
+
+def nuvop_line(arguments=""):
+    return f'"{windows_path(tools.nuvop)}" {arguments}'.rstrip()
+
+
+def slow_reader_leaves_the_clipboard_free():
+    text = b"".join(b"%07d slow reader\r\n" % i for i in range(550000))
+    wine(tools.nuvo, stdin=text)
+    started = time.monotonic()
+    nuvop = subprocess.Popen([WINE_RUN, tools.nuvop], stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        # Once the first bytes wait in the pipe, nuvop has its text.
+        ready, _, _ = select.select([nuvop.stdout], [], [], TIMEOUT)
+        check(ready, "nuvop.exe wrote nothing")
+        opener = wine(tools.clipview, "open-within", "1")
+        seen = time.monotonic() - started
+        print(f"another program opened the clipboard {seen:.2f} s after nuvop.exe started "
+              f"({opener.stdout.decode().strip()} ms of trying)")
+        check(opener.returncode == 0, "another program could not open the clipboard within 1 s "
+              "while nuvop.exe's reader slept", opener.stdout)
+        time.sleep(max(0.0, 10 - (time.monotonic() - started)))
+        out, err = nuvop.communicate(timeout=TIMEOUT)
+    finally:
+        if nuvop.returncode is None:
+            nuvop.kill()
+    check(nuvop.returncode == 0 and err == b"", f"exit status {nuvop.returncode}", err)
+    check(out == text, f"wrong bytes: {len(out)} of {len(text)}")
+
+
+def promised_text_never_delivered():
+    # An owner that takes its messages and declines to render: the system
+    # gives null at once, with CF_TEXT still listed.
+    owner = subprocess.Popen([WINE_RUN, tools.clipview, "promise", "8"], stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        check(owner.stdout.readline() == b"promised\n", "clipview did not promise")
+        for arguments in ["", "/U"]:
+            result = run_nuvop(*arguments.split())
+            check(result.stdout == b"", f"{arguments}: something on standard output",
+                  result.stdout)
+            check_nuvop_report(result, "Exception", "クリップボードを開くことができません.")
+    finally:
+        owner.communicate(timeout=TIMEOUT)
+    # An owner that takes no messages: Wine's GetClipboardData waits as long as
+    # that owner lives (no bound of its own seen in 100 s); when the owner
+    # ends, its promise goes with it, and nothing is on the clipboard.
+    owner = subprocess.Popen([WINE_RUN, tools.clipview, "promise-silent", "3"],
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+    try:
+        check(owner.stdout.readline() == b"promised\n", "clipview did not promise")
+        started = time.monotonic()
+        result = run_nuvop()
+        print(f"nuvop.exe waited {time.monotonic() - started:.1f} s for the silent owner")
+    finally:
+        owner.communicate(timeout=TIMEOUT)
+    check_output(result, b"", "silent owner gone")
+
+
+def every_kind_of_character():
+    place_unicode(EVERY_KIND_PLACED)
+    check_output(unchanged_by(run_nuvop), EVERY_KIND_ANSI, "CF_TEXT to a pipe")
+    path = scratch_path("nuvop_utf8.txt")
+    try:
+        for switch in ["/U", "-u", "+Utf8", "/u"]:
+            with open(path, "wb") as out:
+                result = unchanged_by(lambda: run_nuvop(switch, stdout=out))
+            with open(path, "rb") as out:
+                result.stdout = out.read()
+            check_output(result, EVERY_KIND.encode("utf-8"), f"{switch} to a file")
+    finally:
+        os.remove(path)
+    check_output(run_nuvop("/U"), EVERY_KIND.encode("utf-8"), "/U to a pipe")
+    for code_page in (932, 65001, 437):
+        for arguments in ["", "/U"]:
+            code, lines = on_console(nuvop_line(arguments), code_page)
+            check(code == 0, f"console {code_page} {arguments}: exit status {code:#x}")
+            check(lines == screen_of(EVERY_KIND), f"console {code_page} {arguments}: wrong characters",
+                  repr(screen_of(EVERY_KIND)), repr(lines))
+
+
+def ill_formed_utf16_to_utf8():
+    for units, expected in [
+            ("a\ud83db", "a\ufffdb"), ("\ude00x", "\ufffdx"), ("end\ud83d", "end\ufffd"),
+            ("\ude00\ud83d", "\ufffd\ufffd"), ("\ud83d\ud83d\ude00", "\ufffd😀")]:
+        clipview("unicode", units.encode("utf-16-le", "surrogatepass").hex())
+        check_output(run_nuvop("/U"), expected.encode("utf-8"), repr(units))
+
+
+def surrogate_pair_at_a_console_write_boundary():
+    # nuvop hands the console at most 16384 units at once: the pair sits on
+    # that edge, its first unit the piece's last.
+    text = "a" * 16383 + "😀end"
+    place_unicode(text)
+    code, lines = on_console(nuvop_line(), 437)
+    check(code == 0, f"exit status {code:#x}")
+    shown = lines.replace("\n", "")
+    check(shown.endswith("a" * 300 + "😀end"), "the pair did not come out whole",
+          repr(shown[-40:]))
+
+
+def help_screen_and_reports_on_consoles():
+    nuvo = f'"{windows_path(tools.nuvo)}"'
+    screens = {name: fixtures[name].decode("cp932") for name in ["short.txt", "detailed.txt",
+                                                                 "nuvop.txt"]}
+    report = re.compile(r"Exception がモジュール (nuvop?\.exe) の [0-9A-F]{8} で発生しました。\n"
+                        r"クリップボードを開くことができません\.\n")
+    for code_page in (932, 65001, 437):
+        for line, screen in [(nuvo + " /?", "short.txt"), (nuvo + " /??", "detailed.txt"),
+                             (nuvop_line("/?"), "nuvop.txt")]:
+            code, lines = on_console(line, code_page)
+            check(code == 0, f"{code_page} {line}: exit status {code:#x}")
+            check(lines == screen_of(screens[screen]), f"{code_page} {line}: wrong screen",
+                  repr(lines))
+        fill_clipboard()
+        with clipboard_held():
+            failures = [(name, *on_console(line, code_page, keys)) for name, line, keys in [
+                ("nuvop.exe", nuvop_line(), b""), ("nuvo.exe", nuvo, b"x\r\x1a\r")]]
+        for name, code, lines in failures:
+            check(code == 1, f"{code_page} {name}: exit status {code:#x}")
+            match = report.search(lines)
+            check(match is not None and match.group(1) == name,
+                  f"{code_page} {name}: no readable report", repr(lines))
+
+
+def reader_that_closes_early():
+    text = b"".join(b"%07d line\r\n" % i for i in range(300000))
+    wine(tools.nuvo, stdin=text)
+    nuvop = subprocess.Popen([WINE_RUN, tools.nuvop], stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    first = nuvop.stdout.read(100)
+    nuvop.stdout.close()
+    err = nuvop.stderr.read()
+    nuvop.wait(timeout=TIMEOUT)
+    check(first == text[:100], "wrong first bytes", first)
+    check(nuvop.returncode == 0, f"exit status {nuvop.returncode}", err)
+    check(err == b"", "something on standard error", err)
+
+
+def file_that_cannot_be_written():
+    wine(tools.nuvo, stdin=b"y" * 200000 + b"\n")
+    path = scratch_path("nuvop_full.txt")
+    try:
+        # A full file: Wine gives 31 where a full disk on Windows gives 112.
+        result = subprocess.run(["bash", "-c", 'trap "" XFSZ; ulimit -f 64; exec "$0" "$1" > "$2"',
+                                 WINE_RUN, tools.nuvop, path], stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=TIMEOUT)
+    finally:
+        os.remove(path)
+    check_nuvop_report(result, "EInOutError", "I/O エラー (31).")
+
 
 CASES = {case.__name__: case for case in [
     round_trips_give_what_nuvo_placed,
@@ -220,18 +418,27 @@ CASES = {case.__name__: case for case in [
     clipboard_held_open,
     refused_writes,
     help_screens,
+    slow_reader_leaves_the_clipboard_free,
+    promised_text_never_delivered,
+    every_kind_of_character,
+    ill_formed_utf16_to_utf8,
+    surrogate_pair_at_a_console_write_boundary,
+    help_screen_and_reports_on_consoles,
+    reader_that_closes_early,
+    file_that_cannot_be_written,
 ]}
 
 
 def setup(options):
     tools.nuvop = options.nuvop
+    tools.console_type = options.console_type
     for name in os.listdir(options.fixtures):
         with open(os.path.join(options.fixtures, name), "rb") as f:
             fixtures[name] = f.read()
 
 
 def main():
-    return run_case_main(__doc__.splitlines()[0], CASES, ("nuvop", "fixtures"), setup)
+    return run_case_main(__doc__.splitlines()[0], CASES, ("nuvop", "console_type", "fixtures"), setup)
 
 
 if __name__ == "__main__":

@@ -33,9 +33,13 @@
 //                                 killed), then closes it
 //   clipview.exe hold SECONDS     the same, but keeps it open for SECONDS
 //                                 whatever standard input does
+//   clipview.exe unicode -        the same with the hex digits on standard input
 //   clipview.exe promise SECONDS  promises CF_TEXT for delayed rendering and
 //                                 never renders it: writes "promised" and a
-//                                 line end, then takes no messages for SECONDS
+//                                 line end, then for SECONDS declines every
+//                                 request to render it
+//   clipview.exe promise-silent SECONDS
+//                                 the same, but takes no messages at all
 //   clipview.exe open-within SECONDS
 //                                 opens the clipboard as soon as it can: "opened
 //                                 <milliseconds>", or "never" (status 1)
@@ -299,6 +303,21 @@ int PlaceOnly(UINT format, const void* bytes, SIZE_T size) {
 
 int PlaceUnicode(const char* hex) {
     std::string bytes;
+    // "-": the hex digits come on standard input, for texts longer than a
+    // command line can hold.
+    std::string read;
+    if (std::strcmp(hex, "-") == 0) {
+        char buffer[65536];
+        DWORD got = 0;
+        while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) &&
+               got != 0) {
+            read.append(buffer, got);
+        }
+        while (!read.empty() && (read.back() == '\n' || read.back() == '\r')) {
+            read.pop_back();
+        }
+        hex = read.c_str();
+    }
     if (!tool::DecodeHex(hex, bytes) || bytes.size() % 2 != 0) {
         WriteErr("clipview: unicode wants whole UTF-16LE characters as hex\n");
         return 2;
@@ -392,9 +411,10 @@ int Hold(DWORD limitMs) {
 }
 
 // Promises CF_TEXT (SetClipboardData with a null handle) and never renders
-// it: the window takes no messages for seconds, then the program ends. A
-// reader's GetClipboardData waits for it in the meantime.
-int Promise(DWORD seconds) {
+// it, for seconds, then ends. answering: the window takes its messages and
+// declines WM_RENDERFORMAT at once (DefWindowProc renders nothing); silent:
+// it takes none, and a reader's GetClipboardData waits until the program ends.
+int Promise(DWORD seconds, bool answering) {
     HWND window = MakeWindow();
     if (window == nullptr || !Open(window)) {
         return 4;
@@ -403,7 +423,11 @@ int Promise(DWORD seconds) {
     SetClipboardData(CF_TEXT, nullptr);
     CloseClipboard();
     WriteOut("promised\n");
-    Sleep(seconds * 1000);
+    if (answering) {
+        tool::ServeMessages(nullptr, seconds * 1000);
+    } else {
+        Sleep(seconds * 1000);
+    }
     return 0;
 }
 
@@ -472,7 +496,7 @@ int Owner() {
 
 int Usage() {
     WriteErr("usage: clipview.exe formats | text | digest | fill | empty | unicode HEX | picture"
-             " | dump | hold [SECONDS] | owner | promise SECONDS | open-within SECONDS"
+             " | dump | hold [SECONDS] | owner | promise[-silent] SECONDS | open-within SECONDS"
              " | busy-span SECONDS\n");
     return 2;
 }
@@ -514,10 +538,12 @@ int main(int argc, char** argv) {
     if (command == "hold" && argc == 3) {
         return Hold(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) * 1000);
     }
-    if (argc == 3 && (command == "promise" || command == "open-within" || command == "busy-span")) {
+    if (argc == 3 && (command == "promise" || command == "promise-silent" || command == "open-within" || command == "busy-span")) {
         const DWORD seconds = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10));
-        return command == "promise" ? Promise(seconds)
-               : command == "open-within" ? OpenWithin(seconds) : BusySpan(seconds);
+        if (command == "promise" || command == "promise-silent") {
+            return Promise(seconds, command == "promise");
+        }
+        return command == "open-within" ? OpenWithin(seconds) : BusySpan(seconds);
     }
     if (command == "owner" && argc == 2) {
         return Owner();

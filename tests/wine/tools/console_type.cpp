@@ -14,10 +14,10 @@
 //       a Ctrl+Break event there, and delivers one typed into a window console
 //       as Ctrl+C.)
 //
-//   console_type.exe --screen=PATH --cmdline-hex=HEX [--codepage=N]
+//   console_type.exe --screen=PATH --cmdline-hex=HEX [--codepage=N] [--keys-hex=HEX]
 //       makes a console of its own (under Wine a window console), sets its
 //       output code page to N, runs the program on it with the console as
-//       every standard handle, and once the program has ended writes what the
+//       every standard handle (typing the keys, as --window does), and once the program has ended writes what the
 //       console shows to PATH: each line read back with
 //       ReadConsoleOutputCharacterW up to the cursor's line, its trailing
 //       spaces dropped, as UTF-16LE with an LF after each
@@ -163,7 +163,7 @@ std::wstring ScreenText(HANDLE output) {
 }
 
 int RunOnScreen(std::vector<char>& line, const std::string& screen, UINT codePage,
-                PROCESS_INFORMATION& process) {
+                const std::string& keys, PROCESS_INFORMATION& process) {
     FreeConsole();
     if (!AllocConsole()) {
         return Failed("AllocConsole");
@@ -187,6 +187,15 @@ int RunOnScreen(std::vector<char>& line, const std::string& screen, UINT codePag
         return Failed("CreateProcessA");
     }
     CloseHandle(process.hThread);
+    std::vector<INPUT_RECORD> records;
+    for (char byte : keys) {
+        AddKey(records, byte);
+    }
+    DWORD typed = 0;
+    if (!records.empty() &&
+        !WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &typed)) {
+        return Failed("WriteConsoleInputW");
+    }
     WaitForSingleObject(process.hProcess, 60000);
     const std::wstring text = ScreenText(output);
     const HANDLE file = CreateFileA(screen.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -251,7 +260,7 @@ int main(int argc, char** argv) {
     line.push_back('\0');
     PROCESS_INFORMATION process = {};
     if (!screen.empty()) {
-        if (const int failed = RunOnScreen(line, screen, codePage, process); failed != 0) {
+        if (const int failed = RunOnScreen(line, screen, codePage, keys, process); failed != 0) {
             return failed;
         }
     } else if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
