@@ -117,6 +117,28 @@ def median_output_runs(wine, program, target, path, runs):
             results[-1][3])
 
 
+def bench_hold(wine, build, inputs_dir, nuvop, quick):
+    """How long nuvop.exe keeps every other program out of the clipboard,
+    writing into a pipe that wc -c drains, as clipview.exe busy-span sees it
+    from outside (it watches the clipboard's open window without opening it)."""
+    nuvo = os.path.join(build, "nuvo.exe")
+    clipview = os.path.join(build, "tests", "wine", "clipview.exe")
+    sizes = [("1 MiB", MIB), ("16 MiB", 16 * MIB), ("64 MiB", 64 * MIB)] if quick else [
+        ("1 MiB", MIB), ("100 MiB", 100 * MIB), ("1 GiB", 1024 * MIB)]
+    print()
+    print("clipboard held open by %s, its output drained by a pipe:" % nuvop)
+    for label, size in sizes:
+        text = make_input(os.path.join(inputs_dir, "crlf80-%d" % size), size, b"x" * 78 + b"\r\n")
+        wine.timed(nuvo, [], ["head", "-c", str(size), text])
+        watcher = subprocess.Popen([wine.run_script, clipview, "busy-span", "120"], env=wine.env,
+                                   stdout=subprocess.PIPE, text=True)
+        time.sleep(1.0)
+        t, _, status, written = wine.timed_output(nuvop, "pipe", None)
+        span = watcher.communicate(timeout=300)[0].strip()
+        print("  %-8s held %-18s (run %.2f s, exit %d, %d bytes)" % (
+            label, span.replace("busy ", "") + " ms", t, status, written))
+
+
 def bench_nuvop(wine, build, inputs_dir, runs, quick):
     """nuvop.exe against one WriteFile of the clipboard's text."""
     nuvo = os.path.join(build, "nuvo.exe")
@@ -154,6 +176,8 @@ def main():
     parser.add_argument("--quick", action="store_true", help="16 MiB inputs instead of 256 MiB")
     parser.add_argument("--modes", default="whole,/T,/H", help="comma-separated: whole, /T, /H")
     parser.add_argument("--parts", default="nuvo,nuvop", help="comma-separated: nuvo, nuvop")
+    parser.add_argument("--hold-of", metavar="NUVOP_EXE",
+                        help="only the clipboard's hold time, of this nuvop.exe (another build's)")
     options = parser.parse_args()
     build = os.path.abspath(options.build)
     nuvo = os.path.join(build, "nuvo.exe")
@@ -164,6 +188,15 @@ def main():
 
     def path(name):
         return os.path.join(inputs_dir, name)
+
+    if options.hold_of:
+        wine = Wine(build)
+        wine.start()
+        try:
+            bench_hold(wine, build, inputs_dir, os.path.abspath(options.hold_of), options.quick)
+        finally:
+            wine.stop()
+        return 0
 
     parts = options.parts.split(",")
     if "nuvop" in parts and "nuvo" not in parts:
