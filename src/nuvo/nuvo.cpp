@@ -1,7 +1,7 @@
 // nuvo: copies what is piped or redirected into it to the Windows clipboard.
 #include "command/command_line_win32.h"
 #include "command/help_screen_win32.h"
-#include "run/end_run.h"
+#include "run/end_run_win32.h"
 #include "transfer/capture_win32.h"
 #include "transfer/clipboard.h"
 

@@ -6,7 +6,7 @@
 #include "command/command_line_win32.h"
 #include "command/help_screen_win32.h"
 #include "command/standard_output_win32.h"
-#include "run/end_run.h"
+#include "run/end_run_win32.h"
 #include "transfer/clipboard.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "base/messages.h"
 #include "base/report.h"
 #include "command/standard_output_win32.h"
-#include "run/end_run.h"
+#include "run/end_run_win32.h"
 #include "transfer/capture_win32.h"
 #include "transfer/clipboard.h"
 #include "transfer/console_cancel_win32.h"
