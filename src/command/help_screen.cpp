@@ -1,7 +1,7 @@
 #include "command/help_screen.h"
 
-#include "base/failure.h"
 #include "command/command_line.h"
+#include "command/screen_writer.h"
 
 namespace nuvo {
 
@@ -32,57 +32,14 @@ constexpr std::string_view kBothSwitches = "                \"/H\",\"/T\"\x93\xA
 //                 デフォルトは、標準入力すべて
 constexpr std::string_view kDefault = "                \x83" "f\x83t\x83H\x83\x8B\x83g\x82\xCD\x81" "A\x95W\x8F\x80\x93\xFC\x97\xCD\x82\xB7\x82\xD7\x82\xC4";
 
-// nuvop's screen.
-// クリップボードのテキストを標準出力に書き出します。
-constexpr std::string_view kNuvopTitle = "\x83N\x83\x8A\x83" "b\x83v\x83{\x81[\x83h\x82\xCC\x83" "e\x83L\x83X\x83g\x82\xF0\x95W\x8F\x80\x8Fo\x97\xCD\x82\xC9\x8F\x91\x82\xAB\x8Fo\x82\xB5\x82\xDC\x82\xB7\x81" "B";
-constexpr std::string_view kNuvopUsage = " [/?]";
-//  [/?]           この使い方を表示する。
-constexpr std::string_view kNuvopHelp = " [/?]           \x82\xB1\x82\xCC\x8Eg\x82\xA2\x95\xFB\x82\xF0\x95\\\x8E\xA6\x82\xB7\x82\xE9\x81" "B";
-//                 他のパラメータは無視する。
-constexpr std::string_view kNuvopOthers = "                \x91\xBC\x82\xCC\x83p\x83\x89\x83\x81\x81[\x83^\x82\xCD\x96\xB3\x8E\x8B\x82\xB7\x82\xE9\x81" "B";
-//                 デフォルトは、クリップボードのテキストすべて
-constexpr std::string_view kNuvopDefault = "                \x83" "f\x83t\x83H\x83\x8B\x83g\x82\xCD\x81" "A\x83N\x83\x8A\x83" "b\x83v\x83{\x81[\x83h\x82\xCC\x83" "e\x83L\x83X\x83g\x82\xB7\x82\xD7\x82\xC4";
-constexpr std::string_view kNuvopProductLine = "\"nuvop.exe\" for command-prompt of WindowsXP";
-constexpr std::string_view kNuvopOwnName = "nuvop.exe";
-
 constexpr std::string_view kVersion = "1.1";
 constexpr std::string_view kProductLine = "\"nuvo.exe\" for command-prompt of WindowsXP";
-constexpr std::string_view kVersionPiece = "  version 1.1";
-// The same notice as the version resource's LegalCopyright.
-constexpr std::string_view kCopyrightStart = "Copyright (C) 2026";
-constexpr std::string_view kCopyrightEnd = " nuvo developers";
 
 constexpr std::string_view kOwnName = "nuvo.exe";
 constexpr std::string_view kOldName = "bramit.exe";
 constexpr std::string_view kNoticeStart = " ( \"";
 constexpr std::string_view kOldNameEnd = "\" was old name )";
 constexpr std::string_view kOtherNameEnd = "\" is not original name )";
-
-class ScreenWriter {
-public:
-    explicit ScreenWriter(OutputBuffer& out) : out_(out) {}
-
-    ScreenWriter& operator<<(std::string_view bytes) {
-        out_.Write(bytes);
-        return *this;
-    }
-    void EndLine() {
-        out_.Write("\r\n");
-        out_.Flush();
-        CheckIo();
-    }
-    void ExtraFlush() {
-        out_.Flush();
-        CheckIo();
-    }
-    void Line(std::string_view text) {
-        *this << text;
-        EndLine();
-    }
-
-private:
-    OutputBuffer& out_;
-};
 
 }  // namespace
 
@@ -152,30 +109,6 @@ void WriteHelpScreen(HelpRequest request, std::string_view argument0, const Lead
     screen.ExtraFlush();
     screen.Line(kVersionPiece);
     if (const std::string notice = NameNotice(argument0, lead); !notice.empty()) {
-        screen.Line(notice);
-    }
-    screen << kCopyrightStart;
-    screen.ExtraFlush();
-    screen.Line(kCopyrightEnd);
-}
-
-void WriteNuvopHelpScreen(std::string_view argument0, const LeadBytes& lead, OutputBuffer& out) {
-    ScreenWriter screen(out);
-    screen.Line({});
-    screen.Line(kNuvopTitle);
-    screen.Line({});
-    screen << ProgramBaseName(argument0, lead);
-    screen.Line(kNuvopUsage);
-    screen.Line({});
-    screen.Line(kNuvopHelp);
-    screen.Line(kNuvopOthers);
-    screen.Line(kNuvopDefault);
-    screen.Line({});
-    screen << kNuvopProductLine;
-    screen.ExtraFlush();
-    screen.Line(kVersionPiece);
-    if (const std::string notice = NameNotice(argument0, lead, kNuvopOwnName, {});
-        !notice.empty()) {
         screen.Line(notice);
     }
     screen << kCopyrightStart;

@@ -4,7 +4,7 @@
 #include "base/ansi_win32.h"
 #include "base/failure.h"
 #include "command/command_line_win32.h"
-#include "command/help_screen_win32.h"
+#include "command/nuvop_help_screen_win32.h"
 #include "command/standard_output_win32.h"
 #include "run/end_run_win32.h"
 #include "transfer/clipboard.h"

@@ -1,7 +1,5 @@
 #include "transfer/clipboard.h"
 
-#include <cstring>
-
 #include "base/failure.h"
 
 namespace nuvo {
@@ -9,52 +7,6 @@ namespace nuvo {
 namespace {
 
 TClipboard* TheClipboard = nullptr;
-
-class OpenGuard {
-public:
-    explicit OpenGuard(TClipboard& clipboard) : clipboard_(clipboard) { clipboard_.Open(); }
-    OpenGuard(const OpenGuard&) = delete;
-    OpenGuard& operator=(const OpenGuard&) = delete;
-    ~OpenGuard() { clipboard_.Close(); }
-
-private:
-    TClipboard& clipboard_;
-};
-
-// Frees the block unless the clipboard has taken it.
-class OwnedBlock {
-public:
-    explicit OwnedBlock(sys::Handle block) : block_(block) {}
-    OwnedBlock(const OwnedBlock&) = delete;
-    OwnedBlock& operator=(const OwnedBlock&) = delete;
-    ~OwnedBlock() {
-        if (block_ != nullptr) {
-            sys::GlobalFree(block_);
-        }
-    }
-    sys::Handle Get() const { return block_; }
-    void Release() { block_ = nullptr; }
-
-private:
-    sys::Handle block_;
-};
-
-class BlockLock {
-public:
-    explicit BlockLock(sys::Handle block) : block_(block), address_(sys::GlobalLock(block)) {}
-    BlockLock(const BlockLock&) = delete;
-    BlockLock& operator=(const BlockLock&) = delete;
-    ~BlockLock() {
-        if (address_ != nullptr) {
-            sys::GlobalUnlock(block_);
-        }
-    }
-    char* Address() const { return static_cast<char*>(address_); }
-
-private:
-    sys::Handle block_;
-    void* address_;
-};
 
 }  // namespace
 
@@ -82,58 +34,6 @@ void TClipboard::Close() {
     owner_ = nullptr;
 }
 
-void TClipboard::SetText(TextPieces& text) {
-    OpenGuard open(*this);
-    const std::size_t size = text.Size() + 1;
-    OwnedBlock block(sys::GlobalAlloc(size));
-    if (block.Get() == nullptr) {
-        RaiseOutOfMemory(NUVO_HERE);
-    }
-    BlockLock lock(block.Get());
-    char* to = lock.Address();
-    if (to == nullptr) {
-        RaiseOutOfMemory(NUVO_HERE);
-    }
-    text.Drain([&to](std::string_view piece) {
-        std::memcpy(to, piece.data(), piece.size());
-        to += piece.size();
-    });
-    *to = '\0';
-    // Emptied only now, so that a failure above leaves the old content in place.
-    if (!emptied_) {
-        sys::EmptyClipboard();
-        emptied_ = true;
-    }
-    // Wine refuses blocks of about 1.35 GiB although they could be
-    // allocated. The block is then still ours to free, and the clipboard,
-    // emptied above, stays empty: the run must not end as a success.
-    if (!sys::SetClipboardData(sys::kTextFormat, block.Get())) {
-        RaiseOutOfMemory(NUVO_HERE);
-    }
-    block.Release();
-}
-
-void TClipboard::GetText(const std::function<void(std::string_view text)>& use) {
-    OpenGuard open(*this);
-    const sys::Handle block = sys::GetClipboardData(sys::kTextFormat);
-    if (block == nullptr) {
-        return;
-    }
-    const std::size_t size = sys::GlobalSize(block);
-    if (size == 0) {
-        return;
-    }
-    const BlockLock lock(block);
-    const char* bytes = lock.Address();
-    if (bytes == nullptr) {
-        RaiseOutOfMemory(NUVO_HERE);
-    }
-    // Another program's block need not end in a zero byte; nothing past its
-    // size is read.
-    const void* zero = std::memchr(bytes, '\0', size);
-    use(std::string_view(bytes, zero != nullptr ? static_cast<const char*>(zero) - bytes : size));
-}
-
 TClipboard& Clipboard() {
     if (TheClipboard == nullptr) {
         TheClipboard = new TClipboard;
@@ -144,12 +44,6 @@ TClipboard& Clipboard() {
 void FreeClipboard() {
     delete TheClipboard;
     TheClipboard = nullptr;
-}
-
-void PlaceOnClipboard(TextPieces& text) { Clipboard().SetText(text); }
-
-void ReadClipboardText(const std::function<void(std::string_view text)>& use) {
-    Clipboard().GetText(use);
 }
 
 }  // namespace nuvo

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command/help_screen.h"
+#include "command/nuvop_help_screen.h"
 #include "command_output_recorder.h"
 #include "base/failure.h"
 
