@@ -9,6 +9,10 @@ namespace {
 
 void Run() {
     using namespace nuvo;
+    // The copy text never outlives the run, and after a failure it is gone
+    // before the report is written.
+    AtEndOfRun([] { CopyText.Discard(); });
+    AtEndOfRun(FreeClipboard);
     const HelpRequest request = GetHelpRequest();
     if (request != kNoArguments && request != kNoHelp) {
         ShowHelpScreen(request);
@@ -22,7 +26,7 @@ void Run() {
     }
     CaptureInput();
     PlaceOnClipboard(CopyText);
-    EndRun(0);
+    EndRun(CopyEndStatus());
 }
 
 }  // namespace

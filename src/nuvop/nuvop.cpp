@@ -13,6 +13,7 @@ namespace {
 
 void Run() {
     using namespace nuvo;
+    AtEndOfRun(FreeClipboard);
     const HelpRequest request = GetHelpRequest();
     if (request != kNoArguments && request != kNoHelp) {
         ShowNuvopHelpScreen();
