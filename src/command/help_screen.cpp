@@ -1,6 +1,5 @@
 #include "command/help_screen.h"
 
-#include "command/command_line.h"
 #include "command/screen_writer.h"
 
 namespace nuvo {
@@ -37,42 +36,11 @@ constexpr std::string_view kProductLine = "\"nuvo.exe\" for command-prompt of Wi
 
 constexpr std::string_view kOwnName = "nuvo.exe";
 constexpr std::string_view kOldName = "bramit.exe";
-constexpr std::string_view kNoticeStart = " ( \"";
-constexpr std::string_view kOldNameEnd = "\" was old name )";
-constexpr std::string_view kOtherNameEnd = "\" is not original name )";
 
 }  // namespace
 
-std::string_view ProgramFileName(std::string_view path, const LeadBytes& lead) {
-    return FileNamePart(path, "\\:", lead);
-}
-
-std::string_view ProgramBaseName(std::string_view path, const LeadBytes& lead) {
-    // A trail byte is never "." (they start at 0x40), so the last one found is real.
-    const std::string_view name = ProgramFileName(path, lead);
-    return name.substr(0, name.rfind('.'));
-}
-
 std::string NameNotice(std::string_view path, const LeadBytes& lead) {
     return NameNotice(path, lead, kOwnName, kOldName);
-}
-
-std::string NameNotice(std::string_view path, const LeadBytes& lead, std::string_view ownName,
-                       std::string_view oldName) {
-    const std::string_view name = ProgramFileName(path, lead);
-    const std::string lower = LowerCaseBytes(name);
-    std::string_view end;
-    if (!oldName.empty() && lower == LowerCaseBytes(oldName)) {
-        end = kOldNameEnd;
-    } else if (lower != LowerCaseBytes(ownName)) {
-        end = kOtherNameEnd;
-    } else {
-        return {};
-    }
-    std::string notice(kNoticeStart);
-    notice += name;
-    notice += end;
-    return notice;
 }
 
 void WriteHelpScreen(HelpRequest request, std::string_view argument0, const LeadBytes& lead,
