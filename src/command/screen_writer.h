@@ -1,5 +1,5 @@
-// What both programs' usage screens are written with: the writer that checks
-// after every line end, and the version and copyright lines they share.
+// What both programs' usage screens are written with: a writer that checks
+// after every line end and extra flush.
 #pragma once
 
 #include <string_view>
@@ -8,11 +8,6 @@
 #include "command/standard_output.h"
 
 namespace nuvo {
-
-constexpr std::string_view kVersionPiece = "  version 1.1";
-// The same notice as the version resource's LegalCopyright.
-constexpr std::string_view kCopyrightStart = "Copyright (C) 2026";
-constexpr std::string_view kCopyrightEnd = " nuvo developers";
 
 class ScreenWriter {
 public:
