@@ -42,8 +42,9 @@ public:
         if (id == kOutOfMemoryMessage) {
             text_ = OutOfMemoryText;
         } else if (id != 0) {
-            text_ = std::string_view(buffer_, LoadStringA(GetModuleHandleA(nullptr), id, buffer_,
-                                                         sizeof buffer_));
+            const int length =
+                LoadStringA(GetModuleHandleA(nullptr), id, buffer_, sizeof buffer_);
+            text_ = std::string_view(buffer_, static_cast<std::size_t>(length));
         }
     }
     std::string_view View() const { return text_; }

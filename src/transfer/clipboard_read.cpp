@@ -24,7 +24,9 @@ void TClipboard::GetText(const std::function<void(std::string_view text)>& use) 
     // Another program's block need not end in a zero byte; nothing past its
     // size is read.
     const void* zero = std::memchr(bytes, '\0', size);
-    use(std::string_view(bytes, zero != nullptr ? static_cast<const char*>(zero) - bytes : size));
+    const std::size_t length =
+        zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes) : size;
+    use(std::string_view(bytes, length));
 }
 
 void ReadClipboardText(const std::function<void(std::string_view text)>& use) {

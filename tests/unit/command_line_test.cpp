@@ -65,7 +65,7 @@ TEST_P(Split, CountsAndTakesArguments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, Split, testing::ValuesIn(kSplitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(NextArgument, SkipsAQuotedProgramNameWhole) {
     const char* raw = "\"C:\\My Tools\\nuvo.exe\"  /T";
