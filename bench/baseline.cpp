@@ -12,7 +12,7 @@ constexpr DWORD kReadSize = 64 * 1024;
 
 int Fail(const char* what) {
     DWORD written;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), what, lstrlenA(what), &written, nullptr);
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), what, static_cast<DWORD>(lstrlenA(what)), &written, nullptr);
     return 1;
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 int Fail(const char* what) {
     DWORD written;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), what, lstrlenA(what), &written, nullptr);
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), what, static_cast<DWORD>(lstrlenA(what)), &written, nullptr);
     return 1;
 }
 
@@ -26,8 +26,9 @@ int main() {
         const char* text = static_cast<const char*>(GlobalLock(block));
         if (text != nullptr) {
             const void* zero = std::memchr(text, '\0', size);
-            const DWORD length =
-                static_cast<DWORD>(zero != nullptr ? static_cast<const char*>(zero) - text : size);
+            const DWORD length = static_cast<DWORD>(
+                zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - text)
+                                : size);
             DWORD written = 0;
             if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, length, &written, nullptr) ||
                 written != length) {

@@ -74,7 +74,7 @@ void MemchrLines(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(lines);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
     state.SetLabel(kNames[state.range(0)]);
 }
 
@@ -90,7 +90,7 @@ void ReaderLines(benchmark::State& state) {
         } while (!reader.AtEnd());
         benchmark::DoNotOptimize(bytes);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
     state.SetLabel(kNames[state.range(0)]);
 }
 
@@ -103,7 +103,7 @@ void CaptureWhole(benchmark::State& state) {
         nuvo::CaptureInput(reader, false, false, text);
         benchmark::DoNotOptimize(text.Size());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
     state.SetLabel(kNames[state.range(0)]);
 }
 

@@ -8,7 +8,7 @@ need_root() {
 }
 
 packages=(
-    cmake ninja-build g++ clang-14 libclang-rt-14-dev
+    cmake ninja-build g++ clang-14 libclang-rt-14-dev clang-format-14
     googletest libgtest-dev libbenchmark-dev
     g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 mingw-w64-i686-dev
     wine wine32:i386 xvfb xclip x11-utils

@@ -1,123 +1,22 @@
 #include "command/help_screen.h"
 
-#include "base/failure.h"
-#include "command/command_line.h"
+#include "command/screen_texts.h"
+#include "command/screen_writer.h"
 
 namespace nuvo {
 
+// The lines' Shift_JIS bytes, written by the build from screen_texts.txt.
+using namespace screen;
+
 namespace {
-
-// The texts are Shift_JIS bytes; options and descriptions line up because
-// every description starts at the 17th byte of its line.
-
-// 標準入力をクリップボードにコピーします。
-constexpr std::string_view kTitle = "\x95W\x8F\x80\x93\xFC\x97\xCD\x82\xF0\x83N\x83\x8A\x83" "b\x83v\x83{\x81[\x83h\x82\xC9\x83R\x83s\x81[\x82\xB5\x82\xDC\x82\xB7\x81" "B";
-constexpr std::string_view kUsage = " [/?[?]]|[/H][/T]";
-//  [/??]          より詳細な使い方を表示する。
-constexpr std::string_view kMoreHelp = " [/??]          \x82\xE6\x82\xE8\x8F\xDA\x8D\xD7\x82\xC8\x8Eg\x82\xA2\x95\xFB\x82\xF0\x95\\\x8E\xA6\x82\xB7\x82\xE9\x81" "B";
-//  [/?]           簡単な使い方と、バージョン、作者情報を表示する。
-constexpr std::string_view kShortHelp = " [/?]           \x8A\xC8\x92P\x82\xC8\x8Eg\x82\xA2\x95\xFB\x82\xC6\x81" "A\x83o\x81[\x83W\x83\x87\x83\x93\x81" "A\x8D\xEC\x8E\xD2\x8F\xEE\x95\xF1\x82\xF0\x95\\\x8E\xA6\x82\xB7\x82\xE9\x81" "B";
-//                 [-?] [+?]でも同じ処理を行い、他のパラメータは無視する。
-constexpr std::string_view kOtherPrefixes = "                [-?] [+?]\x82\xC5\x82\xE0\x93\xAF\x82\xB6\x8F\x88\x97\x9D\x82\xF0\x8Ds\x82\xA2\x81" "A\x91\xBC\x82\xCC\x83p\x83\x89\x83\x81\x81[\x83^\x82\xCD\x96\xB3\x8E\x8B\x82\xB7\x82\xE9\x81" "B";
-//                 さらに詳しい説明は、"nuvo
-constexpr std::string_view kDocumentStart = "                \x82\xB3\x82\xE7\x82\xC9\x8F\xDA\x82\xB5\x82\xA2\x90\xE0\x96\xBE\x82\xCD\x81" "A\"nuvo";
-// .txt"参照のこと。
-constexpr std::string_view kDocumentEnd = ".txt\"\x8EQ\x8F\xC6\x82\xCC\x82\xB1\x82\xC6\x81" "B";
-//  [/H]           標準入力の最初の行のみをコピー。
-constexpr std::string_view kHeadSwitch = " [/H]           \x95W\x8F\x80\x93\xFC\x97\xCD\x82\xCC\x8D\xC5\x8F\x89\x82\xCC\x8Ds\x82\xCC\x82\xDD\x82\xF0\x83R\x83s\x81[\x81" "B";
-//  [/T]           標準入力の最後の行のみをコピー。
-constexpr std::string_view kTailSwitch = " [/T]           \x95W\x8F\x80\x93\xFC\x97\xCD\x82\xCC\x8D\xC5\x8C\xE3\x82\xCC\x8Ds\x82\xCC\x82\xDD\x82\xF0\x83R\x83s\x81[\x81" "B";
-//                 "/H","/T"同時指定時は"/H"有効
-constexpr std::string_view kBothSwitches = "                \"/H\",\"/T\"\x93\xAF\x8E\x9E\x8Ew\x92\xE8\x8E\x9E\x82\xCD\"/H\"\x97L\x8C\xF8";
-//                 デフォルトは、標準入力すべて
-constexpr std::string_view kDefault = "                \x83" "f\x83t\x83H\x83\x8B\x83g\x82\xCD\x81" "A\x95W\x8F\x80\x93\xFC\x97\xCD\x82\xB7\x82\xD7\x82\xC4";
-
-// nuvop's screen.
-// クリップボードのテキストを標準出力に書き出します。
-constexpr std::string_view kNuvopTitle = "\x83N\x83\x8A\x83" "b\x83v\x83{\x81[\x83h\x82\xCC\x83" "e\x83L\x83X\x83g\x82\xF0\x95W\x8F\x80\x8Fo\x97\xCD\x82\xC9\x8F\x91\x82\xAB\x8Fo\x82\xB5\x82\xDC\x82\xB7\x81" "B";
-constexpr std::string_view kNuvopUsage = " [/?] [/U]";
-//  [/?]           この使い方を表示する。
-constexpr std::string_view kNuvopHelp = " [/?]           \x82\xB1\x82\xCC\x8Eg\x82\xA2\x95\xFB\x82\xF0\x95\\\x8E\xA6\x82\xB7\x82\xE9\x81" "B";
-//                 他のパラメータは無視する。
-constexpr std::string_view kNuvopOthers = "                \x91\xBC\x82\xCC\x83p\x83\x89\x83\x81\x81[\x83^\x82\xCD\x96\xB3\x8E\x8B\x82\xB7\x82\xE9\x81" "B";
-//  [/U]           Unicode テキストを UTF-8 で書き出す。
-constexpr std::string_view kNuvopUnicode = " [/U]           Unicode \x83" "e\x83L\x83X\x83g\x82\xF0 UTF-8 \x82\xC5\x8F\x91\x82\xAB\x8Fo\x82\xB7\x81" "B";
-//                 デフォルトは、クリップボードのテキストすべて
-constexpr std::string_view kNuvopDefault = "                \x83" "f\x83t\x83H\x83\x8B\x83g\x82\xCD\x81" "A\x83N\x83\x8A\x83" "b\x83v\x83{\x81[\x83h\x82\xCC\x83" "e\x83L\x83X\x83g\x82\xB7\x82\xD7\x82\xC4";
-constexpr std::string_view kNuvopProductLine = "\"nuvop.exe\" for command-prompt of WindowsXP";
-constexpr std::string_view kNuvopOwnName = "nuvop.exe";
-
-constexpr std::string_view kVersion = "1.1";
-constexpr std::string_view kProductLine = "\"nuvo.exe\" for command-prompt of WindowsXP";
-constexpr std::string_view kVersionPiece = "  version 1.1";
-// The same notice as the version resource's LegalCopyright.
-constexpr std::string_view kCopyrightStart = "Copyright (C) 2026";
-constexpr std::string_view kCopyrightEnd = " nuvo developers";
 
 constexpr std::string_view kOwnName = "nuvo.exe";
 constexpr std::string_view kOldName = "bramit.exe";
-constexpr std::string_view kNoticeStart = " ( \"";
-constexpr std::string_view kOldNameEnd = "\" was old name )";
-constexpr std::string_view kOtherNameEnd = "\" is not original name )";
-
-class ScreenWriter {
-public:
-    explicit ScreenWriter(OutputBuffer& out) : out_(out) {}
-
-    ScreenWriter& operator<<(std::string_view bytes) {
-        out_.Write(bytes);
-        return *this;
-    }
-    void EndLine() {
-        out_.Write("\r\n");
-        out_.Flush();
-        CheckIo();
-    }
-    void ExtraFlush() {
-        out_.Flush();
-        CheckIo();
-    }
-    void Line(std::string_view text) {
-        *this << text;
-        EndLine();
-    }
-
-private:
-    OutputBuffer& out_;
-};
 
 }  // namespace
 
-std::string_view ProgramFileName(std::string_view path, const LeadBytes& lead) {
-    return FileNamePart(path, "\\:", lead);
-}
-
-std::string_view ProgramBaseName(std::string_view path, const LeadBytes& lead) {
-    // A trail byte is never "." (they start at 0x40), so the last one found is real.
-    const std::string_view name = ProgramFileName(path, lead);
-    return name.substr(0, name.rfind('.'));
-}
-
 std::string NameNotice(std::string_view path, const LeadBytes& lead) {
     return NameNotice(path, lead, kOwnName, kOldName);
-}
-
-std::string NameNotice(std::string_view path, const LeadBytes& lead, std::string_view ownName,
-                       std::string_view oldName) {
-    const std::string_view name = ProgramFileName(path, lead);
-    const std::string lower = LowerCaseBytes(name);
-    std::string_view end;
-    if (!oldName.empty() && lower == LowerCaseBytes(oldName)) {
-        end = kOldNameEnd;
-    } else if (lower != LowerCaseBytes(ownName)) {
-        end = kOtherNameEnd;
-    } else {
-        return {};
-    }
-    std::string notice(kNoticeStart);
-    notice += name;
-    notice += end;
-    return notice;
 }
 
 void WriteHelpScreen(HelpRequest request, std::string_view argument0, const LeadBytes& lead,
@@ -154,31 +53,6 @@ void WriteHelpScreen(HelpRequest request, std::string_view argument0, const Lead
     screen.ExtraFlush();
     screen.Line(kVersionPiece);
     if (const std::string notice = NameNotice(argument0, lead); !notice.empty()) {
-        screen.Line(notice);
-    }
-    screen << kCopyrightStart;
-    screen.ExtraFlush();
-    screen.Line(kCopyrightEnd);
-}
-
-void WriteNuvopHelpScreen(std::string_view argument0, const LeadBytes& lead, OutputBuffer& out) {
-    ScreenWriter screen(out);
-    screen.Line({});
-    screen.Line(kNuvopTitle);
-    screen.Line({});
-    screen << ProgramBaseName(argument0, lead);
-    screen.Line(kNuvopUsage);
-    screen.Line({});
-    screen.Line(kNuvopHelp);
-    screen.Line(kNuvopOthers);
-    screen.Line(kNuvopUnicode);
-    screen.Line(kNuvopDefault);
-    screen.Line({});
-    screen << kNuvopProductLine;
-    screen.ExtraFlush();
-    screen.Line(kVersionPiece);
-    if (const std::string notice = NameNotice(argument0, lead, kNuvopOwnName, {});
-        !notice.empty()) {
         screen.Line(notice);
     }
     screen << kCopyrightStart;

@@ -33,9 +33,4 @@ std::string NameNotice(std::string_view path, const LeadBytes& lead, std::string
 void WriteHelpScreen(HelpRequest request, std::string_view argument0, const LeadBytes& lead,
                      OutputBuffer& out);
 
-// nuvop's one screen, for every help request, the same way: a title, the
-// usage line, its switch, the version and copyright lines, and the
-// other-name notice when the program file is not called nuvop.exe.
-void WriteNuvopHelpScreen(std::string_view argument0, const LeadBytes& lead, OutputBuffer& out);
-
 }  // namespace nuvo

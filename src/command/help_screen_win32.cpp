@@ -11,6 +11,4 @@ void ShowHelpScreen(HelpRequest request) {
     WriteHelpScreen(request, ArgumentAt(0), SystemLeadBytes(), StandardOutput());
 }
 
-void ShowNuvopHelpScreen() { WriteNuvopHelpScreen(ArgumentAt(0), SystemLeadBytes(), StandardOutput()); }
-
 }  // namespace nuvo

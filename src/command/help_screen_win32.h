@@ -9,7 +9,5 @@ namespace nuvo {
 // program's own file. A refused write raises the input/output failure; the
 // last buffered bytes are handed over at the end of the run.
 void ShowHelpScreen(HelpRequest request);
-// The same for nuvop's screen.
-void ShowNuvopHelpScreen();
 
 }  // namespace nuvo

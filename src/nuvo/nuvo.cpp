@@ -1,7 +1,7 @@
 // nuvo: copies what is piped or redirected into it to the Windows clipboard.
 #include "command/command_line_win32.h"
 #include "command/help_screen_win32.h"
-#include "run/end_run.h"
+#include "run/end_run_win32.h"
 #include "transfer/capture_win32.h"
 #include "transfer/clipboard.h"
 
@@ -9,6 +9,10 @@ namespace {
 
 void Run() {
     using namespace nuvo;
+    // The copy text never outlives the run, and after a failure it is gone
+    // before the report is written.
+    AtEndOfRun([] { CopyText.Discard(); });
+    AtEndOfRun(FreeClipboard);
     const HelpRequest request = GetHelpRequest();
     if (request != kNoArguments && request != kNoHelp) {
         ShowHelpScreen(request);
@@ -22,7 +26,7 @@ void Run() {
     }
     CaptureInput();
     PlaceOnClipboard(CopyText);
-    EndRun(0);
+    EndRun(CopyEndStatus());
 }
 
 }  // namespace

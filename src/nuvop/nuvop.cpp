@@ -6,9 +6,9 @@
 #include "base/failure.h"
 #include "base/wide_text.h"
 #include "command/command_line_win32.h"
-#include "command/help_screen_win32.h"
+#include "command/nuvop_help_screen_win32.h"
 #include "command/standard_output_win32.h"
-#include "run/end_run.h"
+#include "run/end_run_win32.h"
 #include "transfer/clipboard.h"
 #include "transfer/clipboard_api.h"
 
@@ -51,6 +51,7 @@ void CheckWritten() {
 }
 
 void Run() {
+    AtEndOfRun(FreeClipboard);
     const HelpRequest request = GetHelpRequest();
     if (request != kNoArguments && request != kNoHelp) {
         ShowNuvopHelpScreen();

@@ -9,14 +9,23 @@
 #include "base/messages.h"
 #include "base/report.h"
 #include "command/standard_output_win32.h"
-#include "run/end_run.h"
-#include "transfer/capture_win32.h"
-#include "transfer/clipboard.h"
-#include "transfer/console_cancel_win32.h"
+#include "run/end_run_win32.h"
 
 namespace nuvo {
 
 namespace {
+
+EndOfRunStep Steps[kEndOfRunSteps];
+int StepCount = 0;
+int StepsTaken = 0;
+
+// Each step once, also when a refused hand-over turns the end of the run into
+// the failure path, which ends it again.
+void TakeEndOfRunSteps() {
+    while (StepsTaken < StepCount) {
+        Steps[StepsTaken++]();
+    }
+}
 
 // The code under which a failure of the program is offered to the system.
 constexpr DWORD kFailureCode = 0xE04E5556;
@@ -34,8 +43,9 @@ public:
         if (id == kOutOfMemoryMessage) {
             text_ = OutOfMemoryText;
         } else if (id != 0) {
-            text_ = std::string_view(buffer_, LoadStringA(GetModuleHandleA(nullptr), id, buffer_,
-                                                         sizeof buffer_));
+            const int length =
+                LoadStringA(GetModuleHandleA(nullptr), id, buffer_, sizeof buffer_);
+            text_ = std::string_view(buffer_, static_cast<std::size_t>(length));
         }
     }
     std::string_view View() const { return text_; }
@@ -170,6 +180,12 @@ void WriteReport(const Failure& failure) {
 
 }  // namespace
 
+void AtEndOfRun(EndOfRunStep step) {
+    if (StepCount < kEndOfRunSteps) {
+        Steps[StepCount++] = step;
+    }
+}
+
 void StartRun() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     PreviousFilter = SetUnhandledExceptionFilter(TopLevelFilter);
@@ -192,11 +208,7 @@ void RunProgram(void (*run)()) {
 }
 
 void EndRun(unsigned status) {
-    // A Ctrl+C held back while the clipboard was written: the copy is whole,
-    // but the run does not count as a success.
-    if (status == 0 && ConsoleCancelRecorded()) {
-        status = kControlCExit;
-    }
+    TakeEndOfRunSteps();
     // The end of the help screen, still buffered on a file or a pipe, goes out
     // now. Refused, it fails a run that would have succeeded; after a failure,
     // whose report is written already, the refusal changes nothing.
@@ -205,7 +217,6 @@ void EndRun(unsigned status) {
         FailurePath(TakeIoResult(NUVO_HERE));
     }
     IoResult = 0;
-    FreeClipboard();
     SetUnhandledExceptionFilter(PreviousFilter);
     ExitProcess(status);
 }
@@ -218,11 +229,11 @@ void FailurePath(Failure failure) {
     if (!OfferToSystem(failure)) {
         Decline(failure);
     }
-    // The text is never placed after a failure. Its pieces, up to all the
-    // address space the input took, go back before the report, so that the
-    // system calls that load, convert and write it find memory even when
-    // exhausted memory is the failure being reported.
-    CopyText.Discard();
+    // What the program holds goes back before the report (nuvo's copy text:
+    // up to all the address space the input took), so that the system calls
+    // that load, convert and write it find memory even when exhausted memory
+    // is the failure being reported.
+    TakeEndOfRunSteps();
     // Lines of the help screen still buffered go out before the report. A
     // refused write there is reported instead, and offered like any failure;
     // the refused bytes are dropped, so nothing is left to hand over after it.

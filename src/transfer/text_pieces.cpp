@@ -69,11 +69,4 @@ void TextPieces::Reset() {
     size_ = 0;
 }
 
-std::string TextPieces::Joined() const {
-    std::string joined;
-    joined.reserve(size_);
-    ForEachPiece([&joined](std::size_t, std::string_view bytes) { joined.append(bytes); });
-    return joined;
-}
-
 }  // namespace nuvo

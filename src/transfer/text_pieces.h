@@ -105,7 +105,8 @@ public:
         Reset();
     }
 
-    // The whole text as one string; for tests and small texts only.
+    // The whole text as one string. For tests only: defined in the tests'
+    // own code (tests/unit/text_pieces_joined.cpp), never linked into a program.
     std::string Joined() const;
 
 private:

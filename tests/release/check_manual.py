@@ -8,8 +8,8 @@ The manual must be Shift_JIS (code page 932) with CR LF line ends only. A
 quoted text counts as a program message when it holds a non-ASCII character
 and stands in 「」 or in double quotes on one line; it must then be part of a
 text of nuvo.exe or nuvop.exe: a string of their resource scripts (src/*/*.rc,
-the report's texts among them), or a string literal of the help screens
-(src/command/help_screen*.cpp, Shift_JIS escapes). Placeholders of
+the report's texts among them), or a text of the help screens
+(src/command/screen_texts.txt, UTF-8). Placeholders of
 the program's templates (%d, %s, %p, %08X) match either themselves or a value.
 """
 
@@ -66,44 +66,13 @@ def resource_texts(rc_path):
     return [unescape_rc(body) for body in re.findall(r'L?"((?:[^"\\\n]|\\.|"")*)"', rc)]
 
 
-def cpp_literal_bytes(body):
-    out = bytearray()
-    i = 0
-    simple = {"n": 10, "r": 13, "t": 9, "0": 0, "\\": 92, '"': 34, "'": 39, "a": 7, "b": 8,
-              "f": 12, "v": 11, "?": 63}
-    while i < len(body):
-        c = body[i]
-        if c != "\\":
-            out.extend(c.encode("utf-8"))
-            i += 1
-            continue
-        nxt = body[i + 1]
-        if nxt == "x":
-            digits = re.match(r"[0-9A-Fa-f]+", body[i + 2:]).group(0)
-            out.append(int(digits, 16) & 0xFF)
-            i += 2 + len(digits)
-        elif nxt in "01234567":
-            digits = re.match(r"[0-7]{1,3}", body[i + 1:]).group(0)
-            out.append(int(digits, 8) & 0xFF)
-            i += 1 + len(digits)
-        else:
-            out.append(simple[nxt])
-            i += 2
-    return bytes(out)
-
-
 def help_screen_texts(command_dir):
-    """The help screen's string literals, adjacent ones joined, as text."""
-    texts = []
-    for path in sorted(command_dir.glob("help_screen*.cpp")):
-        source = path.read_text(encoding="utf-8")
-        source = re.sub(r"//[^\n]*|/\*.*?\*/", "", source, flags=re.S)
-        literal = r'"((?:[^"\\\n]|\\.)*)"'
-        for run in re.finditer(rf"{literal}(?:\s*{literal})*", source):
-            pieces = re.findall(literal, run.group(0))
-            data = b"".join(cpp_literal_bytes(piece) for piece in pieces)
-            texts.append(data.decode("cp932", "replace"))
-    return texts
+    """The help screens' texts, from the one source the build writes them from."""
+    path = command_dir / "screen_texts.txt"
+    if not path.exists():
+        return []
+    entry = re.compile(r'^k[A-Za-z0-9]+ = "(.*)"$', re.M)
+    return entry.findall(path.read_text(encoding="utf-8"))
 
 
 def template_pattern(text):

@@ -44,7 +44,7 @@ inline unsigned LowerDoubleByte(unsigned c) {
 inline void LowerCaseBuffer(char* bytes, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         if (IsLeadByte(bytes[i]) && i + 1 < size) {
-            const unsigned c = static_cast<unsigned char>(bytes[i]) << 8 |
+            const unsigned c = static_cast<unsigned>(static_cast<unsigned char>(bytes[i])) << 8 |
                                static_cast<unsigned char>(bytes[i + 1]);
             const unsigned lower = LowerDoubleByte(c);
             bytes[i] = static_cast<char>(lower >> 8);

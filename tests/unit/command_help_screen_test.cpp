@@ -5,14 +5,16 @@
 #include <vector>
 
 #include "command/help_screen.h"
+#include "command/nuvop_help_screen.h"
 #include "command_output_recorder.h"
 #include "base/failure.h"
 
 namespace nuvo {
 namespace {
 
-// Written once from the screen's text with Python's cp932 codec
-// (fixtures/help/make_screens.py), for a program file called nuvo.exe.
+// Written by the build from the screens' lines (src/command/screen_texts.txt)
+// with Python's cp932 codec, for a program file called nuvo.exe: the same
+// texts, put together line by line apart from the code.
 std::string Fixture(const char* name) {
     const std::string path = std::string(NUVO_FIXTURES "/help/") + name;
     std::string bytes;

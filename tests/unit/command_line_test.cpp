@@ -14,6 +14,12 @@ struct SplitCase {
     std::vector<std::string> arguments;
 };
 
+// The row's name and its raw line as escaped bytes, so that a test's name
+// reads as words rather than as the bytes of the row.
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name << " " << testing::PrintToString(c.raw);
+}
+
 // Shift_JIS: 表示 is 95 5C 8E A6 (its first second byte is "\"), and 81 22 is a
 // lead byte whose second byte is a double quote.
 const SplitCase kSplitCases[] = {
@@ -59,7 +65,7 @@ TEST_P(Split, CountsAndTakesArguments) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, Split, testing::ValuesIn(kSplitCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(NextArgument, SkipsAQuotedProgramNameWhole) {
     const char* raw = "\"C:\\My Tools\\nuvo.exe\"  /T";

@@ -118,7 +118,7 @@ TEST_P(LineRules, EveryModeGivesTheSameTextHoweverTheInputIsSplit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, LineRules, testing::ValuesIn(kLineCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(LineRules, LongLineComesOutWholeWithOrWithoutItsEnd) {
     const std::string line(100000, 'x');
@@ -248,7 +248,7 @@ TEST_P(FailedReads, RaiseTheInputOutputFailureInEveryModeThatReachesThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FailedReads, testing::ValuesIn(kFailedReads),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A console read that Ctrl+C cut short gives no bytes, or fails as aborted;
 // the reader then asks whether a Ctrl+C was recorded. Each mode's outcome:
@@ -312,7 +312,7 @@ TEST_P(CancelledReads, CancelOnlyWhereAReadGaveNothingAndACtrlCWasRecorded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CancelledReads, testing::ValuesIn(kCancelCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(CancelledReads, ProbeIsNotAskedWhileReadsGiveBytes) {
     ScriptedSource source({"a\nb", "c\n", "d\r", "\ne\n"});

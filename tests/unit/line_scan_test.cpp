@@ -18,7 +18,7 @@ std::vector<std::string> Samples() {
     for (std::size_t length = 0; length <= 80; ++length) {
         for (int round = 0; round < 40; ++round) {
             std::string sample(length, 'x');
-            const int density = round % 4;
+            const unsigned density = static_cast<unsigned>(round % 4);
             for (char& byte : sample) {
                 if (density != 0 && random() % (density * 8) == 0) {
                     byte = alphabet[random() % sizeof alphabet];

@@ -87,7 +87,7 @@ TEST_P(PlacementRefused, CleansUpWhatItHoldsAndRaises) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlacementRefused, testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Placement, ClipboardCanBeUsedAgainAfterARefusal) {
     EXPECT_EQ(Place({.openFails = true}, "x"), "Exception");
@@ -191,7 +191,7 @@ TEST_P(Reading, CopiesTheTextOutClosesAndChangesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Reading, testing::ValuesIn(kReadings),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Reading, AFailureWhileTheTextIsUsedGivesTheCopyBack) {
     recording::Reset({.textItem = "a\0"sv});

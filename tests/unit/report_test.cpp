@@ -55,7 +55,7 @@ TEST_P(ReportLines, FillsTheTemplateWithTheFullStopRule) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ReportLines, testing::ValuesIn(kReports),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Report, AddressIsEightUpperCaseHexDigits) {
     EXPECT_EQ(HexText(0).View(), "00000000");

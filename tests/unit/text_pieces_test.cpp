@@ -121,7 +121,7 @@ TEST_P(Reserve, MovesOnOnlyWhenThePieceIsShortOfRoomAndKeepsOnlyWhatIsAdvancedOv
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Reserve, testing::ValuesIn(kReserveCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(Reserve, ClearedTextReservesInTheKeptPiece) {
     TextPieces text;

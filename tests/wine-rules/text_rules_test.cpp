@@ -50,8 +50,9 @@ TEST(TextRules, CharNextAgreesOnEveryPairOfBytes) {
 
 std::wstring Wide(std::string_view text) {
     std::wstring wide(text.size(), L'\0');
-    wide.resize(MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                                    static_cast<int>(wide.size())));
+    const int length = MultiByteToWideChar(932, 0, text.data(), static_cast<int>(text.size()),
+                                           wide.data(), static_cast<int>(wide.size()));
+    wide.resize(static_cast<std::size_t>(length));
     return wide;
 }
 

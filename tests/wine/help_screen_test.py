@@ -4,7 +4,7 @@
 Each case runs nuvo.exe with a help request or the switches /H and /T, most
 through launch.exe so that the raw command line is exact, and checks the exit
 status, the bytes on standard output and standard error against the screens
-of tests/unit/fixtures/help, and what the clipboard holds afterwards. A help
+that the build writes from src/command/screen_texts.txt, and what the clipboard holds afterwards. A help
 screen that cannot be written is a row of fault_test.py.
 
     help_screen_test.py --list

@@ -128,7 +128,7 @@ std::string FormatName(UINT format) {
     char name[256];
     const int length = GetClipboardFormatNameA(format, name, sizeof name);
     if (length > 0) {
-        return std::string(name, length);
+        return std::string(name, static_cast<std::size_t>(length));
     }
     char number[16];
     std::snprintf(number, sizeof number, "#%u", format);

@@ -151,10 +151,11 @@ std::wstring ScreenText(HANDLE output) {
     CONSOLE_SCREEN_BUFFER_INFO info = {};
     GetConsoleScreenBufferInfo(output, &info);
     std::wstring text;
-    std::vector<wchar_t> row(info.dwSize.X);
+    const auto width = static_cast<DWORD>(info.dwSize.X);
+    std::vector<wchar_t> row(width);
     for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
         DWORD read = 0;
-        ReadConsoleOutputCharacterW(output, row.data(), info.dwSize.X, COORD{0, y}, &read);
+        ReadConsoleOutputCharacterW(output, row.data(), width, COORD{0, y}, &read);
         std::wstring line(row.data(), read);
         line.erase(line.find_last_not_of(L' ') + 1);
         text += line + L"\n";

@@ -5,7 +5,7 @@
 // three-line report, exit status 1, no debugger and no dialog.
 #include <cstring>
 
-#include "run/end_run.h"
+#include "run/end_run_win32.h"
 
 namespace {
 

@@ -84,4 +84,6 @@ void CaptureInput() {
     }
 }
 
+unsigned CopyEndStatus() { return ConsoleCancelRecorded() ? kControlCExit : 0; }
+
 }  // namespace nuvo

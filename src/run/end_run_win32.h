@@ -5,6 +5,19 @@
 
 namespace nuvo {
 
+// A step the end of the run takes for the program: what its driver must give
+// back or free before the process ends. Steps run once each, in the order
+// registered, at the first end of the run: in the failure path before the
+// report, so that memory a failure exhausted is free again for it, and
+// otherwise before the end of standard output is handed over. They must not
+// fail, and may run on the failure path's own thread after a fault.
+using EndOfRunStep = void (*)();
+
+// Registers step; at most kEndOfRunSteps are kept. Called by the driver
+// before the run needs them.
+inline constexpr int kEndOfRunSteps = 4;
+void AtEndOfRun(EndOfRunStep step);
+
 // Readies the failure path: the program's own top-level filter, and the texts
 // that reporting exhausted memory needs.
 void StartRun();
@@ -14,7 +27,7 @@ void StartRun();
 // with EndRun; should it return, the run ends with status 0.
 [[noreturn]] void RunProgram(void (*run)());
 
-// Hands over what standard output still holds, frees the platform objects and
+// Takes the registered steps, hands over what standard output still holds and
 // ends the process with status. A refused hand-over turns status 0 into the
 // failure path (the input/output failure, status 1); with any other status it
 // is ignored. Never returns.

@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Writes the usage screens' texts as Shift_JIS bytes, and the screens the
+tests expect, from their one UTF-8 source.
+
+Usage: screen_texts.py SOURCE HEADER FIXTURE_DIR
+
+SOURCE is src/command/screen_texts.txt; HEADER the C++ header with one
+std::string_view of Shift_JIS bytes per entry; FIXTURE_DIR receives
+short.txt, detailed.txt and nuvop.txt, the screens as nuvo.exe and nuvop.exe
+write them (CR LF after every line, no name notice).
+
+The bytes come from Python's cp932 codec. Windows' code page 932 is the one
+that counts, and where the two could disagree the build fails: a character
+must lie in a set that both map alike, one for one (see Refusal below).
+"""
+import os
+import re
+import sys
+
+ENTRY = re.compile(r'^(k[A-Za-z0-9]+) = "(.*)"$')
+
+# Characters that Python's cp932 and Windows' code page 932 take differently,
+# or that stand for one of two bytes pairs: Python turns WAVE DASH into 81 60
+# (which both read back as FULLWIDTH TILDE), Windows best-fits it there or to
+# "?" depending on the call's flags, and the other pairs are alike. Refused
+# on both sides, so that the text always says which one is meant.
+DIFFERING = {
+    "\u301c": "WAVE DASH", "\uff5e": "FULLWIDTH TILDE",
+    "\u2016": "DOUBLE VERTICAL LINE", "\u2225": "PARALLEL TO",
+    "\u2212": "MINUS SIGN", "\uff0d": "FULLWIDTH HYPHEN-MINUS",
+    "\u2014": "EM DASH", "\u2015": "HORIZONTAL BAR",
+    "\u00a2": "CENT SIGN", "\uffe0": "FULLWIDTH CENT SIGN",
+    "\u00a3": "POUND SIGN", "\uffe1": "FULLWIDTH POUND SIGN",
+    "\u00ac": "NOT SIGN", "\uffe2": "FULLWIDTH NOT SIGN",
+    "\u00a5": "YEN SIGN", "\u203e": "OVERLINE",
+}
+
+# Double-byte characters of JIS X 0208 only: symbols, digits, Latin, kana,
+# Greek and Cyrillic (lead bytes 81-84) and the kanji (88-9F, E0-EA). The NEC
+# and IBM extensions (87, ED-EE, FA-FC) have two byte pairs for many
+# characters, of which each converter picks its own.
+DOUBLE_BYTE_LEADS = set(range(0x81, 0x85)) | set(range(0x88, 0xA0)) | set(range(0xE0, 0xEB))
+
+
+def refusal(char):
+    """Why char cannot be written, or None."""
+    if char in DIFFERING:
+        return "%s: Windows and Python convert it or its look-alike differently" % DIFFERING[char]
+    try:
+        data = char.encode("cp932")
+    except UnicodeEncodeError:
+        return "not in code page 932"
+    if data.decode("cp932") != char:
+        return "code page 932 reads %s back as U+%04X" % (data.hex(), ord(data.decode("cp932")))
+    if len(data) == 1:
+        if 0x20 <= data[0] <= 0x7E or 0xA1 <= data[0] <= 0xDF:
+            return None
+        return "a control or undefined byte"
+    if data[0] not in DOUBLE_BYTE_LEADS:
+        return "an extension character (lead byte %02X) with more than one byte pair" % data[0]
+    return None
+
+
+def read_entries(path):
+    entries, faults = {}, []
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            line = line.rstrip("\n")
+            if not line.strip() or line.startswith("#"):
+                continue
+            match = ENTRY.match(line)
+            if not match:
+                faults.append('%s:%d: not of the form name = "text"' % (path, number))
+                continue
+            name, text = match.groups()
+            if name in entries:
+                faults.append("%s:%d: %s stands twice" % (path, number, name))
+            for column, char in enumerate(text, 1):
+                why = refusal(char)
+                if why:
+                    faults.append("%s:%d: %s: %r (U+%04X) at character %d: %s"
+                                  % (path, number, name, char, ord(char), column, why))
+            entries[name] = text
+    return entries, faults
+
+
+def c_literal(data):
+    """A C++ string literal of data's bytes, ASCII kept readable."""
+    out, after_hex = [], False
+    for byte in data:
+        char = chr(byte)
+        if byte >= 0x80 or byte < 0x20:
+            out.append("\\x%02X" % byte)
+            after_hex = True
+            continue
+        # A hex digit right after a hex escape would join it.
+        if after_hex and char in "0123456789abcdefABCDEF":
+            out.append('" "')
+        out.append("\\" + char if char in '"\\' else char)
+        after_hex = False
+    return '"' + "".join(out) + '"'
+
+
+def header(entries, source):
+    lines = ["// Written by cmake/screen_texts.py from %s; edit that file." % source,
+             "// Shift_JIS bytes of the usage screens' texts.",
+             "#pragma once", "", "#include <string_view>", "", "namespace nuvo::screen {", ""]
+    for name, text in entries.items():
+        lines.append("// " + text)
+        lines.append("inline constexpr std::string_view %s = %s;"
+                     % (name, c_literal(text.encode("cp932"))))
+    lines += ["", "}  // namespace nuvo::screen", ""]
+    return "\n".join(lines)
+
+
+def screens(t):
+    """The screens as nuvo.exe and nuvop.exe write them for a program file of
+    their own name: the lines in order, the same way help_screen.cpp and
+    nuvop_help_screen.cpp put them together."""
+    digits = t["kVersion"].replace(".", "")
+    version = t["kVersionPiece"]
+    copyright = t["kCopyrightStart"] + t["kCopyrightEnd"]
+    head = ["", t["kTitle"], "", "nuvo" + t["kUsage"], ""]
+    tail_switches = [t["kHeadSwitch"], t["kTailSwitch"]]
+    end = [t["kDefault"], "", t["kProductLine"] + version, copyright]
+    short = head + [t["kMoreHelp"]] + tail_switches + end
+    detailed = head + [t["kShortHelp"], t["kOtherPrefixes"],
+                       t["kDocumentStart"] + digits + t["kDocumentEnd"], ""] + \
+        tail_switches + [t["kBothSwitches"]] + end
+    nuvop = ["", t["kNuvopTitle"], "", "nuvop" + t["kNuvopUsage"], "", t["kNuvopHelp"],
+             t["kNuvopOthers"], t["kNuvopUnicode"], t["kNuvopDefault"], "", t["kNuvopProductLine"] + version,
+             copyright]
+    return {"short.txt": short, "detailed.txt": detailed, "nuvop.txt": nuvop}
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def main():
+    source, header_path, fixture_dir = sys.argv[1:4]
+    entries, faults = read_entries(source)
+    if faults:
+        for fault in faults:
+            print("error: " + fault, file=sys.stderr)
+        return 1
+    os.makedirs(os.path.dirname(header_path), exist_ok=True)
+    os.makedirs(fixture_dir, exist_ok=True)
+    write(header_path, header(entries, os.path.basename(source)).encode("utf-8"))
+    for name, lines in screens(entries).items():
+        write(os.path.join(fixture_dir, name),
+                         b"".join(line.encode("cp932") + b"\r\n" for line in lines))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

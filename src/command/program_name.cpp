@@ -1,0 +1,43 @@
+#include "command/help_screen.h"
+
+#include "command/command_line.h"
+
+namespace nuvo {
+
+namespace {
+
+constexpr std::string_view kNoticeStart = " ( \"";
+constexpr std::string_view kOldNameEnd = "\" was old name )";
+constexpr std::string_view kOtherNameEnd = "\" is not original name )";
+
+}  // namespace
+
+std::string_view ProgramFileName(std::string_view path, const LeadBytes& lead) {
+    return FileNamePart(path, "\\:", lead);
+}
+
+std::string_view ProgramBaseName(std::string_view path, const LeadBytes& lead) {
+    // A trail byte is never "." (they start at 0x40), so the last one found is real.
+    const std::string_view name = ProgramFileName(path, lead);
+    return name.substr(0, name.rfind('.'));
+}
+
+std::string NameNotice(std::string_view path, const LeadBytes& lead, std::string_view ownName,
+                       std::string_view oldName) {
+    const std::string_view name = ProgramFileName(path, lead);
+    const std::string lower = LowerCaseBytes(name);
+    std::string_view end;
+    if (!oldName.empty() && lower == LowerCaseBytes(oldName)) {
+        end = kOldNameEnd;
+    } else if (lower != LowerCaseBytes(ownName)) {
+        end = kOtherNameEnd;
+    } else {
+        return {};
+    }
+    std::string notice(kNoticeStart);
+    notice += name;
+    notice += end;
+    return notice;
+}
+
+}  // namespace nuvo
