@@ -4,6 +4,7 @@
 #include "run/end_run.h"
 #include "transfer/capture_win32.h"
 #include "transfer/clipboard.h"
+#include "transfer/copy_guard_win32.h"
 
 namespace {
 
@@ -21,7 +22,10 @@ void Run() {
         TailOnly = true;
     }
     CaptureInput();
-    PlaceOnClipboard(CopyText);
+    {
+        const PlacementHold hold;
+        PlaceOnClipboard(CopyText);
+    }
     EndRun(0);
 }
 

@@ -11,7 +11,6 @@
 #include "run/end_run.h"
 #include "transfer/capture_win32.h"
 #include "transfer/clipboard.h"
-#include "transfer/console_cancel_win32.h"
 
 namespace nuvo {
 
@@ -185,11 +184,6 @@ void RunProgram(void (*run)()) {
 }
 
 void EndRun(unsigned status) {
-    // A Ctrl+C held back while the clipboard was written: the copy is whole,
-    // but the run does not count as a success.
-    if (status == 0 && ConsoleCancelRecorded()) {
-        status = kControlCExit;
-    }
     // The end of the help screen, still buffered on a file or a pipe, goes out
     // now. Refused, it fails a run that would have succeeded; after a failure,
     // whose report is written already, the refusal changes nothing.

@@ -9,7 +9,8 @@ namespace nuvo::sys {
 
 using Handle = void*;
 
-inline constexpr unsigned kTextFormat = 1;  // CF_TEXT
+inline constexpr unsigned kTextFormat = 1;     // CF_TEXT
+inline constexpr unsigned kLocaleFormat = 16;  // CF_LOCALE
 
 // The private hidden owner window (class registered on first use); null when
 // no window can be made.
@@ -24,6 +25,10 @@ bool SetClipboardData(unsigned format, Handle block);
 // The item of format, or null when there is none; the system derives CF_TEXT
 // from the other text formats. The block stays the clipboard's.
 Handle GetClipboardData(unsigned format);
+
+// The system's default locale (GetSystemDefaultLCID), whose ANSI code page
+// is the system's.
+unsigned SystemLocale();
 
 // GMEM_MOVEABLE | GMEM_DDESHARE, as clipboard data must be.
 Handle GlobalAlloc(std::size_t size);

@@ -68,11 +68,11 @@ void EmptyClipboard() {
 
 bool SetClipboardData(unsigned format, Handle block) {
     TheLog.calls.push_back("SetClipboardData " + std::to_string(format));
-    if (TheScript.setDataFails) {
+    if (TheScript.setDataFails || (format == kLocaleFormat && TheScript.localeRefused)) {
         return false;
     }
     if (block == Block.get()) {
-        TheLog.blockBytes = *Block;
+        (format == kTextFormat ? TheLog.blockBytes : TheLog.localeBytes) = *Block;
         --TheLog.liveBlocks;
     }
     return true;
@@ -82,6 +82,8 @@ Handle GetClipboardData(unsigned format) {
     TheLog.calls.push_back("GetClipboardData " + std::to_string(format));
     return format == kTextFormat ? Item.get() : nullptr;
 }
+
+unsigned SystemLocale() { return kSystemLocale; }
 
 Handle GlobalAlloc(std::size_t size) {
     TheLog.calls.push_back("GlobalAlloc " + std::to_string(size));
