@@ -35,10 +35,13 @@ if [ "${#missing[@]}" -gt 0 ] || [ "${updated:-yes}" = no ]; then
     fi
 fi
 
-# Wine's ANSI and OEM code pages follow LANG; the tests want 932 for both.
-if ! locale -a 2>/dev/null | grep -qiE '^ja_JP\.utf-?8$'; then
-    if ! grep -qE '^ja_JP\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
-        echo 'ja_JP.UTF-8 UTF-8' | need_root tee -a /etc/locale.gen >/dev/null
+# Wine's ANSI and OEM code pages follow LANG; the tests want 932 for both,
+# and one test an English user locale over the Japanese code pages.
+for wanted in ja_JP en_US; do
+    if ! locale -a 2>/dev/null | grep -qiE "^$wanted\.utf-?8\$"; then
+        if ! grep -qE "^$wanted\.UTF-8 UTF-8" /etc/locale.gen 2>/dev/null; then
+            echo "$wanted.UTF-8 UTF-8" | need_root tee -a /etc/locale.gen >/dev/null
+        fi
+        need_root locale-gen
     fi
-    need_root locale-gen
-fi
+done

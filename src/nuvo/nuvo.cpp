@@ -4,6 +4,7 @@
 #include "run/end_run_win32.h"
 #include "transfer/capture_win32.h"
 #include "transfer/clipboard.h"
+#include "transfer/copy_guard_win32.h"
 
 namespace {
 
@@ -25,8 +26,11 @@ void Run() {
         TailOnly = true;
     }
     CaptureInput();
-    PlaceOnClipboard(CopyText);
-    EndRun(CopyEndStatus());
+    {
+        const PlacementHold hold;
+        PlaceOnClipboard(CopyText);
+    }
+    EndRun(0);
 }
 
 }  // namespace

@@ -16,9 +16,4 @@ extern TextPieces CopyText;
 // TailOnly and CopyText.
 void CaptureInput();
 
-// The status of a copy run whose text is on the clipboard: 0, or that of a
-// cancelled run when a Ctrl+C was held back while the clipboard was written
-// (the copy is whole, but the run does not count as a success).
-unsigned CopyEndStatus();
-
 }  // namespace nuvo

@@ -24,9 +24,10 @@ public:
     void Close();
 
     // Replaces everything on the clipboard with one CF_TEXT item: the bytes of
-    // text and a zero byte. The pieces of text are given back as they are
-    // copied into the clipboard's block, so text is empty afterwards. Raises
-    // exhausted memory when the block cannot be had, or when the system
+    // text and a zero byte; CF_LOCALE beside it says the system's locale. The
+    // pieces of text are given back as they are copied into the clipboard's
+    // block, so text is empty afterwards. Raises exhausted memory when the
+    // block cannot be had, or, from a place of its own, when the system
     // refuses to take it; after such a refusal the clipboard is empty.
     void SetText(TextPieces& text);
 
@@ -44,6 +45,8 @@ public:
     void GetText(unsigned format, const std::function<void(std::string_view text)>& use);
 
 private:
+    void PlaceTextBlock(TextPieces& text);
+
     int openCount_ = 0;
     bool emptied_ = false;
     sys::Handle owner_ = nullptr;

@@ -12,6 +12,7 @@ using Handle = void*;
 inline constexpr unsigned kTextFormat = 1;          // CF_TEXT
 inline constexpr unsigned kOemTextFormat = 7;       // CF_OEMTEXT
 inline constexpr unsigned kUnicodeTextFormat = 13;  // CF_UNICODETEXT
+inline constexpr unsigned kLocaleFormat = 16;       // CF_LOCALE
 
 // The private hidden owner window (class registered on first use); null when
 // no window can be made.
@@ -29,6 +30,9 @@ Handle GetClipboardData(unsigned format);
 
 // Whether the clipboard lists format, rendered or promised.
 bool IsClipboardFormatAvailable(unsigned format);
+// The system's default locale (GetSystemDefaultLCID), whose ANSI code page
+// is the system's.
+unsigned SystemLocale();
 
 // GMEM_MOVEABLE | GMEM_DDESHARE, as clipboard data must be.
 Handle GlobalAlloc(std::size_t size);

@@ -41,6 +41,8 @@ bool SetClipboardData(unsigned format, Handle block) {
 Handle GetClipboardData(unsigned format) { return ::GetClipboardData(format); }
 bool IsClipboardFormatAvailable(unsigned format) { return ::IsClipboardFormatAvailable(format) != 0; }
 
+unsigned SystemLocale() { return GetSystemDefaultLCID(); }
+
 Handle GlobalAlloc(std::size_t size) { return ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size); }
 void* GlobalLock(Handle block) { return ::GlobalLock(block); }
 void GlobalUnlock(Handle block) { ::GlobalUnlock(block); }

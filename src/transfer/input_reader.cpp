@@ -6,6 +6,10 @@
 
 namespace nuvo {
 
+std::size_t ReadRequestSize(std::size_t capacity, bool characterDevice) {
+    return characterDevice && capacity > kConsoleReadSize ? kConsoleReadSize : capacity;
+}
+
 InputReader::InputReader(Source source, std::size_t bufferSize, CancelProbe cancelled)
     : source_(std::move(source)),
       buffer_(new char[bufferSize + kSlack]()),

@@ -21,6 +21,13 @@ struct ReadResult {
     std::uint32_t error;
 };
 
+// A console read takes its buffer from a 64 KiB heap shared by the process on
+// older Windows and fails when that is short; reads from a console or another
+// character device ask for at most this much at a time, which is still more
+// than one typed line. Files and pipes are read a whole buffer at a time.
+inline constexpr std::size_t kConsoleReadSize = 4096;
+std::size_t ReadRequestSize(std::size_t capacity, bool characterDevice);
+
 class InputReader {
 public:
     using Source = std::function<ReadResult(char* buffer, std::size_t capacity)>;

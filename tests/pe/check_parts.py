@@ -14,8 +14,8 @@ import sys
 # nuvo's alone: reading standard input into the copy text and placing it.
 CAPTURE = ["CaptureInput", "ReadAllLines", "CopyExpandingSse2", "CopyExpandingLineEnds",
            "FindLineByte", "InputReader", "TextPieces", "PlaceOnClipboard", "CopyText",
-           "HeadOnly", "TailOnly", "CopyEndStatus", "WatchConsoleCancel",
-           "ConsoleCancelRecorded", "TClipboard7SetText", "WriteHelpScreen", "ShowHelpScreen"]
+           "HeadOnly", "TailOnly", "GuardCopy", "CancelCame", "PlacementHold",
+           "ActionFor", "TClipboard7SetText", "WriteHelpScreen", "ShowHelpScreen"]
 # nuvop's alone: its screen, the clipboard's reading and the unbuffered write.
 NUVOP = ["WriteNuvopHelpScreen", "ShowNuvopHelpScreen", "ReadClipboardText",
          "TClipboard7GetText", "WriteThrough"]

@@ -327,5 +327,36 @@ TEST(CancelledReads, ProbeIsNotAskedWhileReadsGiveBytes) {
     EXPECT_EQ(asked, 1) << "only the read that gave nothing asks";
 }
 
+// A console read asks for at most 4 KiB, however large the reader's buffer;
+// files and pipes are read a whole buffer at a time.
+struct ReadSizeCase {
+    const char* name;
+    std::size_t capacity;
+    bool characterDevice;
+    std::size_t asked;
+};
+
+void PrintTo(const ReadSizeCase& c, std::ostream* os) { *os << c.name; }
+
+const ReadSizeCase kReadSizes[] = {
+    {"console_reads_are_capped", InputReader::kDefaultBufferSize, true, 4096},
+    {"console_cap_is_exact", 4097, true, 4096},
+    {"console_read_smaller_than_the_cap", 100, true, 100},
+    {"console_read_at_the_cap", 4096, true, 4096},
+    {"pipe_or_file_takes_the_whole_buffer", InputReader::kDefaultBufferSize, false,
+     InputReader::kDefaultBufferSize},
+    {"pipe_or_file_small_buffer", 100, false, 100},
+};
+
+class ReadSize : public testing::TestWithParam<ReadSizeCase> {};
+
+TEST_P(ReadSize, OnlyConsoleReadsAreCapped) {
+    const ReadSizeCase& c = GetParam();
+    EXPECT_EQ(ReadRequestSize(c.capacity, c.characterDevice), c.asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReadSize, testing::ValuesIn(kReadSizes),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 }  // namespace
 }  // namespace nuvo

@@ -30,13 +30,32 @@ std::string Place(const recording::Script& script, std::string_view bytes) {
     return kind;
 }
 
+// The system's locale as CF_LOCALE, four bytes, least significant first.
+const std::string kLocaleBytes = "\x11\x04\0\0"s;
+
 TEST(Placement, SuccessMakesEachCallOnceInOrder) {
+    static_assert(recording::kSystemLocale == 0x0411);
     EXPECT_EQ(Place({}, "a\r\n"), "");
     EXPECT_EQ(recording::Recorded().calls,
               (Calls{"CreateOwnerWindow", "OpenClipboard", "GlobalAlloc 4", "GlobalLock",
-                     "EmptyClipboard", "SetClipboardData 1", "GlobalUnlock", "CloseClipboard",
+                     "EmptyClipboard", "SetClipboardData 1", "GlobalUnlock", "GlobalAlloc 4",
+                     "GlobalLock", "GlobalUnlock", "SetClipboardData 16", "CloseClipboard",
                      "DestroyOwnerWindow"}));
     EXPECT_EQ(recording::Recorded().blockBytes, "a\r\n\0"s);
+    EXPECT_EQ(recording::Recorded().localeBytes, kLocaleBytes);
+    EXPECT_EQ(recording::Recorded().liveBlocks, 0);
+    EXPECT_EQ(recording::Recorded().liveWindows, 0);
+}
+
+// A locale the system does not take changes nothing else: the text is placed,
+// the run goes on as a success, and the locale's block is freed.
+TEST(Placement, RefusedLocaleLeavesTheTextPlaced) {
+    EXPECT_EQ(Place({.localeRefused = true}, "a\r\n"), "");
+    EXPECT_EQ(recording::Recorded().blockBytes, "a\r\n\0"s);
+    EXPECT_EQ(recording::Recorded().localeBytes, "");
+    const Calls& calls = recording::Recorded().calls;
+    EXPECT_EQ(Calls(calls.end() - 4, calls.end()),
+              (Calls{"SetClipboardData 16", "GlobalFree", "CloseClipboard", "DestroyOwnerWindow"}));
     EXPECT_EQ(recording::Recorded().liveBlocks, 0);
     EXPECT_EQ(recording::Recorded().liveWindows, 0);
 }

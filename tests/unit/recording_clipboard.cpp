@@ -100,11 +100,11 @@ void EmptyClipboard() {
 
 bool SetClipboardData(unsigned format, Handle block) {
     TheLog.calls.push_back("SetClipboardData " + std::to_string(format));
-    if (TheScript.setDataFails) {
+    if (TheScript.setDataFails || (format == kLocaleFormat && TheScript.localeRefused)) {
         return false;
     }
     if (block == Block.get()) {
-        TheLog.blockBytes = *Block;
+        (format == kTextFormat ? TheLog.blockBytes : TheLog.localeBytes) = *Block;
         --TheLog.liveBlocks;
     }
     return true;
@@ -135,6 +135,8 @@ void GiveBackMemory(void* memory) {
     TheLog.calls.push_back("GiveBackMemory");
     std::free(memory);
 }
+
+unsigned SystemLocale() { return kSystemLocale; }
 
 Handle GlobalAlloc(std::size_t size) {
     TheLog.calls.push_back("GlobalAlloc " + std::to_string(size));

@@ -16,6 +16,7 @@ struct Script {
     bool lockFails = false;
     bool emptyRaises = false;  // EmptyClipboard throws a failure, as a fault would
     bool setDataFails = false;  // SetClipboardData does not take the block
+    bool localeRefused = false;  // SetClipboardData does not take the CF_LOCALE block
     std::optional<std::string_view> textItem = {};  // the CF_TEXT block GetClipboardData gives
     std::optional<std::string_view> unicodeItem = {};  // the CF_UNICODETEXT block's bytes
     bool textListed = false;  // a text format is listed even when no block is given
@@ -24,10 +25,14 @@ struct Script {
 
 struct Log {
     std::vector<std::string> calls;  // e.g. "OpenClipboard", "GlobalAlloc 6"
-    std::string blockBytes;          // the block's bytes as handed to SetClipboardData
+    std::string blockBytes;          // the CF_TEXT block's bytes as handed to SetClipboardData
+    std::string localeBytes;         // the same for CF_LOCALE
     int liveBlocks = 0;              // allocated and neither freed nor handed over
     int liveWindows = 0;
 };
+
+// What the stand-in's SystemLocale gives.
+inline constexpr unsigned kSystemLocale = 0x0411;
 
 // Resets the log and sets what the next calls do.
 void Reset(const Script& script);

@@ -3,7 +3,9 @@
 
 The case hand_over_refused: a text that Wine refuses to take although its
 block could be allocated ends the run with the out-of-memory report and
-status 1, and leaves the clipboard empty.
+status 1, and leaves the clipboard empty; a larger text, whose block cannot be
+allocated, gets the same report from another address and leaves the clipboard
+as it was, so that the address tells the two apart.
 
 nuvo.exe is large-address-aware, so a whole-mode copy of 1280 MiB must fit
 beside its own block for the clipboard. The input is generated here and piped
@@ -142,27 +144,41 @@ def copy_capacity(nuvo, clipview):
 # up to 1382 MiB the text is placed. The input lines end in CR LF, so the
 # text is as long as the input.
 REFUSED_TOTAL = 1390 * MIB
+# Held in pieces, but too large for one block beside them.
+UNALLOCATED_TOTAL = 1472 * MIB
 
 
-def hand_over_refused(nuvo, clipview):
+def out_of_memory_report(nuvo, total):
+    """Runs nuvo.exe on total bytes of whole lines; checks the out-of-memory
+    report and returns its address."""
     harness.fill_clipboard()
     chunk = (b"r" * (LINE - 2) + b"\r\n") * (MIB // 16)  # 5 MiB of whole lines
 
     def pieces():
-        left = REFUSED_TOTAL
+        left = total
         while left:
             piece = memoryview(chunk)[:left]
             left -= len(piece)
             yield piece
 
     status, stdout, stderr, _ = feed_nuvo(nuvo, pieces())
-    check(status == 1, f"exit status {status}, expected 1", stderr.decode("cp932", errors="replace"))
+    check(status == 1, f"{total // MIB} MiB: exit status {status}, expected 1",
+          stderr.decode("cp932", errors="replace"))
     check(stdout == b"", "something on standard output", stdout[:200])
-    harness.check_report(stderr, "EOutOfMemory", "メモリが足りません.")
+    return harness.check_report(stderr, "EOutOfMemory", "メモリが足りません.")
+
+
+def hand_over_refused(nuvo, clipview):
+    refused = out_of_memory_report(nuvo, REFUSED_TOTAL)
     # Emptied right before the hand-over: the block was allocated, then refused.
     formats = harness.clipboard_formats()
     check(formats == [], "the clipboard is not empty", formats)
-    print(f"{REFUSED_TOTAL // MIB} MiB refused")
+    unallocated = out_of_memory_report(nuvo, UNALLOCATED_TOTAL)
+    harness.check_clipboard_kept()
+    check(refused != unallocated,
+          f"the refused hand-over and the failed allocation both report {refused:08X}")
+    print(f"{REFUSED_TOTAL // MIB} MiB refused at {refused:08X}, "
+          f"{UNALLOCATED_TOTAL // MIB} MiB not allocated at {unallocated:08X}")
 
 
 CASES = {"whole_mode": copy_capacity, "hand_over_refused": hand_over_refused}

@@ -12,9 +12,14 @@ of typing, one per row, each where Wine is reliable:
   ISIG is cleared, so that the terminal passes Ctrl+C on as a byte. There a
   Ctrl+C makes the pending read give no bytes but raises no control event; in
   Wine's window console it raises the event but leaves the read pending, and
-  keys typed after it no longer reach that read. Windows does both. The terminal rows do both too: the Ctrl+C byte for the
-  read, and console_type.exe (nuvo's parent on the same console) raising the
-  event, before or after the read has returned.
+  keys typed after it no longer reach that read: nuvo.exe must end from its
+  handler, at once. Windows does both. The terminal rows do both too: the
+  Ctrl+C byte for the read, and console_type.exe (nuvo's parent on the same
+  console) raising the event, before or after the read has returned.
+
+A row with late Ctrl+C delays types one more Ctrl+C that long after its keys,
+once per delay: right after the input has ended, each run either cancels with
+the clipboard kept or places the text with status 0, whichever came first.
 
 The exit status is read by console_type.exe, a Windows parent, since Wine
 passes only its low 8 bits to a Unix one.
@@ -57,6 +62,7 @@ class Row:
     text: bytes = None  # the clipboard afterwards; None: what it held before
     status: int = 0
     event_delay: int = 0  # ms from the Ctrl+C byte to the event, on the terminal
+    late_ctrl_c: tuple = ()  # ms after the keys, one run each, at the window console
 
 
 ROWS = [
@@ -72,6 +78,13 @@ ROWS = [
         keys=LONG_LINE + ENTER + CTRL_Z + ENTER, text=LONG_LINE.encode() + b"\r\n"),
     Row("tail_line_longer_than_console_reads", "/T", "window",
         keys="short" + ENTER + LONG_LINE + ENTER + CTRL_Z + ENTER, text=LONG_LINE.encode()),
+    # Wine leaves the read pending after the event, and later keys never
+    # reach it: only the handler can end the run.
+    Row("ctrl_c_after_a_line_ends_at_once", "", "window", keys="abc" + ENTER + CTRL_C,
+        status=CONTROL_C_EXIT),
+    # Past the wait after the cut-short read (250 ms), into placement and after it.
+    Row("ctrl_c_right_after_ctrl_z", "", "window", keys="typed" + ENTER + CTRL_Z + ENTER,
+        text=b"typed\r\n", late_ctrl_c=(0, 50, 100, 150, 200, 240, 260, 300)),
     # The read returns first and the event follows, as the handler's thread
     # may on Windows: at once, and late enough that taking the cut-short read
     # for the end would have copied before the event came; then the other order.
@@ -98,12 +111,13 @@ def read_status(path):
     return int(text[len("exit 0x"):], 16)
 
 
-def run_in_window_console(row, work):
+def run_in_window_console(row, work, late_ctrl_c=None):
     status = os.path.join(work, "status")
+    late = [] if late_ctrl_c is None else [f"--ctrl-c-after={late_ctrl_c}"]
     result = subprocess.run(
         [WINE_RUN, tools.console_type, "--window", "--cmdline-hex=" + command_line(row).hex(),
-         "--keys-hex=" + row.keys.encode("ascii").hex(), "--status=" + windows_path(status),
-         f"--timeout={TIMEOUT}"],
+         "--keys-hex=" + row.keys.encode("ascii").hex(), *late,
+         "--status=" + windows_path(status), f"--timeout={TIMEOUT}"],
         stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
         timeout=TIMEOUT + 30)
     check(result.returncode == 0, f"console_type exited {result.returncode}",
@@ -201,9 +215,28 @@ def run_in_terminal_console(row, work):
     return read_status(status)
 
 
+def run_late_ctrl_c(row, work):
+    outcomes = []
+    for delay in row.late_ctrl_c:
+        fill_clipboard()
+        status = run_in_window_console(row, work, delay)
+        if status == CONTROL_C_EXIT:
+            check_clipboard_kept()
+            outcomes.append(f"{delay} ms: cancelled")
+        else:
+            check(status == 0, f"Ctrl+C {delay} ms late: exit status 0x{status:08X}",
+                  "expected 0 or 0xC000013A", *outcomes)
+            check_placed(row.text)
+            outcomes.append(f"{delay} ms: placed")
+    print(", ".join(outcomes))
+
+
 def run_row(row):
     work = tempfile.mkdtemp(prefix="console_input_", dir=os.path.dirname(PREFIX))
     try:
+        if row.late_ctrl_c:
+            run_late_ctrl_c(row, work)
+            return
         fill_clipboard()
         if row.route == "window":
             status = run_in_window_console(row, work)

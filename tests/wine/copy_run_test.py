@@ -13,10 +13,13 @@ of fault_test.py.
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
+import struct
 import sys
+from dataclasses import dataclass
 
-from harness import (check, check_placed, check_success, clipboard_formats, clipboard_owner,
-                     fill_clipboard, poll, run_case_main, tools, wine, x11_clipboard_text)
+from harness import (check, check_placed, check_success, clipboard_block, clipboard_formats,
+                     clipboard_owner, fill_clipboard, poll, run_case_main, tools, wine,
+                     x11_clipboard_text)
 
 # Input with ASCII, a Shift_JIS word (日本語), both line ends and no final one.
 MIXED_INPUT = b"abc\n" + "日本語".encode("cp932") + b"\r\nx"
@@ -78,6 +81,45 @@ def x11_client_reads_copy():
     check(text == expected, "X11 client read other text", expected, text)
 
 
+@dataclass
+class LocaleRow:
+    name: str
+    lang: str          # the user's locale; None: the Japanese one
+    ctype: str         # the system's locale and code pages; None: as lang
+    text: str          # typed in the system's ANSI code page
+    code_page: str
+    locale: int        # the system's locale, which CF_LOCALE must name
+
+
+LOCALE_ROWS = [
+    # The user's locale (and under Windows the keyboard's language) has another
+    # code page than the bytes: without CF_LOCALE the system would stamp its
+    # own, and Unicode readers would get the bytes decoded as code page 1252.
+    LocaleRow("unicode_readers_get_japanese_under_an_english_user_locale", "en_US.UTF-8",
+              "ja_JP.UTF-8", "東京\r\n", "cp932", 0x0411),
+    LocaleRow("unicode_readers_get_japanese_under_the_japanese_locale", None, None,
+              "東京\r\n", "cp932", 0x0411),
+    LocaleRow("unicode_readers_get_latin_text_under_a_latin_locale", "C.UTF-8", None,
+              "café\r\n", "cp1252", 0x0409),
+]
+
+
+def locale_case(row):
+    def run():
+        fill_clipboard()
+        data = row.text.encode(row.code_page)
+        check_success(wine(tools.nuvo, stdin=data, locale=row.lang, ctype=row.ctype), data)
+        # Read by another program, under the Japanese locale whatever the row.
+        _, wide = clipboard_block("wide")
+        got = wide.decode("utf-16-le").split("\0")[0]
+        check(got == row.text, "a Unicode reader got other text", repr(row.text), repr(got))
+        size, locale = clipboard_block("locale")
+        check(size >= 4 and struct.unpack_from("<I", locale)[0] == row.locale,
+              f"CF_LOCALE is {locale.hex()}, expected the system's {row.locale:04X}")
+    run.__name__ = row.name
+    return run
+
+
 CASES = {case.__name__: case for case in [
     whole_copy_ascii_and_shift_jis,
     pipe_bytes_pass_unchanged,
@@ -86,6 +128,7 @@ CASES = {case.__name__: case for case in [
     content_outlives_the_run,
     earlier_formats_gone,
     x11_client_reads_copy,
+    *(locale_case(row) for row in LOCALE_ROWS),
 ]}
 
 

@@ -5,7 +5,7 @@ Drivers (copy_run_test.py, help_screen_test.py, fault_test.py, ...) list their
 cases in a dict and call run_case_main(); the tools of the build are then in
 `tools` (tools.nuvo, tools.clipview, tools.launch and the driver's own).
 
-    wine(program, *args, stdin=, stdout=, stderr=, locale=)   one run under Wine
+    wine(program, *args, stdin=, stdout=, stderr=, locale=, ctype=)   one run under Wine
     launch(*options, args=, command_line=, app=, stdin=, stdout=, stderr=, locale=)
                                    nuvo.exe (or command_line) through launch.exe:
                                    exact raw command line, null or write-only
@@ -14,7 +14,8 @@ cases in a dict and call run_case_main(); the tools of the build are then in
                                    for this run only)
     shell(script, *args, stdout=, stderr=)           nuvo.exe started from bash
     clipview(*args)                clipview.exe's output; fails the case on error
-    clipboard_formats(), clipboard_text(), clipboard_owner(), x11_clipboard_text()
+    clipboard_formats(), clipboard_text(), clipboard_block(), clipboard_owner(),
+    x11_clipboard_text()
     clipboard_held()               context manager: the clipboard is held open
                                    by another program until the block ends
     debugger_watch()               context manager: the debugger records made
@@ -78,12 +79,19 @@ def scratch_path(name):
     return os.path.join(os.path.dirname(PREFIX), name)
 
 
-def _run(command, stdin, stdout, stderr, timeout, locale=None):
+def _run(command, stdin, stdout, stderr, timeout, locale=None, ctype=None):
     """subprocess.run with stdin as bytes to pipe in, or anything Popen takes
     (a file object, a descriptor, subprocess.DEVNULL, None); locale, when
     given, is the LANG that wine-run.sh gives the program instead of the
-    Japanese one."""
-    env = None if locale is None else dict(os.environ, NUVO_WINE_LANG=locale)
+    Japanese one; ctype, when given, its LC_CTYPE alone (the system's locale
+    and code pages), the user's locale staying LANG's."""
+    env = None
+    if locale is not None or ctype is not None:
+        env = dict(os.environ)
+        if locale is not None:
+            env["NUVO_WINE_LANG"] = locale
+        if ctype is not None:
+            env["NUVO_WINE_LC_CTYPE"] = ctype
     if isinstance(stdin, bytes):
         return subprocess.run(command, input=stdin, stdout=stdout, stderr=stderr, timeout=timeout,
                               env=env)
@@ -91,9 +99,10 @@ def _run(command, stdin, stdout, stderr, timeout, locale=None):
                           env=env)
 
 
-def wine(program, *args, stdin=b"", stdout=PIPE, stderr=PIPE, timeout=TIMEOUT, locale=None):
+def wine(program, *args, stdin=b"", stdout=PIPE, stderr=PIPE, timeout=TIMEOUT, locale=None,
+         ctype=None):
     """Runs a Windows program; stdin is bytes to pipe in or a file object."""
-    return _run([WINE_RUN, program, *args], stdin, stdout, stderr, timeout, locale)
+    return _run([WINE_RUN, program, *args], stdin, stdout, stderr, timeout, locale, ctype)
 
 
 def nuvo_line(arguments=""):
@@ -146,10 +155,16 @@ def clipboard_formats():
     return [line.split(" ", 1)[1] for line in clipview("formats").splitlines()]
 
 
+def clipboard_block(command):
+    """clipview's block of CF_TEXT (text), CF_UNICODETEXT (wide) or CF_LOCALE
+    (locale): (GlobalSize, all bytes of the block)."""
+    size_line, hex_line = clipview(command).splitlines()
+    return int(size_line.split()[1]), bytes.fromhex(hex_line[len("hex "):])
+
+
 def clipboard_text():
     """The CF_TEXT block: (GlobalSize, all bytes of the block)."""
-    size_line, hex_line = clipview("text").splitlines()
-    return int(size_line.split()[1]), bytes.fromhex(hex_line[len("hex "):])
+    return clipboard_block("text")
 
 
 def clipboard_owner():

@@ -7,6 +7,9 @@
 //                                 "size <GlobalSize of the block>"
 //                                 "hex <every byte of the block, lower-case hex>"
 //                                 exit 3 when there is no CF_TEXT item
+//   clipview.exe wide             the same for CF_UNICODETEXT (derived by the
+//                                 system when only CF_TEXT was placed)
+//   clipview.exe locale           the same for CF_LOCALE
 //   clipview.exe digest           the same for blocks too large to print:
 //                                 "size <GlobalSize>" and "crc32 <zlib CRC-32
 //                                 of every byte of the block, in decimal>"
@@ -169,14 +172,14 @@ unsigned long Crc32(const unsigned char* bytes, SIZE_T size) {
     return crc ^ 0xFFFFFFFFUL;
 }
 
-int DumpText(bool digestOnly) {
+int DumpText(bool digestOnly, UINT format = CF_TEXT) {
     HWND window = MakeWindow();
     if (!Open(window)) {
         return 4;
     }
     int status = 3;
     std::string out;
-    if (HANDLE block = GetClipboardData(CF_TEXT)) {
+    if (HANDLE block = GetClipboardData(format)) {
         const SIZE_T size = GlobalSize(block);
         const auto* bytes = static_cast<const unsigned char*>(GlobalLock(block));
         if (bytes == nullptr && size != 0) {
@@ -201,7 +204,7 @@ int DumpText(bool digestOnly) {
     CloseClipboard();
     DestroyWindow(window);
     if (status == 3) {
-        WriteErr("clipview: no CF_TEXT on the clipboard\n");
+        WriteErr("clipview: no " + FormatName(format) + " on the clipboard\n");
     }
     WriteOut(out);
     return status;
@@ -495,9 +498,9 @@ int Owner() {
 }
 
 int Usage() {
-    WriteErr("usage: clipview.exe formats | text | digest | fill | empty | unicode HEX | picture"
-             " | dump | hold [SECONDS] | owner | promise[-silent] SECONDS | open-within SECONDS"
-             " | busy-span SECONDS\n");
+    WriteErr("usage: clipview.exe formats | text | wide | locale | digest | fill | empty"
+             " | unicode HEX | picture | dump | hold [SECONDS] | owner | promise[-silent] SECONDS"
+             " | open-within SECONDS | busy-span SECONDS\n");
     return 2;
 }
 
@@ -513,6 +516,12 @@ int main(int argc, char** argv) {
     }
     if (command == "text" && argc == 2) {
         return DumpText(false);
+    }
+    if (command == "wide" && argc == 2) {
+        return DumpText(false, CF_UNICODETEXT);
+    }
+    if (command == "locale" && argc == 2) {
+        return DumpText(false, CF_LOCALE);
     }
     if (command == "digest" && argc == 2) {
         return DumpText(true);

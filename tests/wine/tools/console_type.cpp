@@ -4,7 +4,9 @@
 //       starts the program in a console of its own (under Wine a window
 //       console), attaches to that console and types the keys into its input,
 //       as key events: each byte is one key, 0D Enter, 03 Ctrl+C, 1A Ctrl+Z,
-//       any other byte that character
+//       any other byte that character; with --ctrl-c-after=MS, MS
+//       milliseconds after the last key one more Ctrl+C (not typed when the
+//       program has ended by then)
 //   console_type.exe --here --cmdline-hex=HEX --when=PATH [--delay=MS]
 //       starts the program on console_type's own console (under Wine the
 //       terminal console of the Unix terminal it runs in); once the file PATH
@@ -57,7 +59,8 @@ int Failed(const char* call) {
 
 int Usage(const std::string& why) {
     WriteErr("console_type: " + why +
-             "\nusage: console_type.exe --window --cmdline-hex=HEX --keys-hex=HEX --status=PATH"
+             "\nusage: console_type.exe --window --cmdline-hex=HEX --keys-hex=HEX"
+             " [--ctrl-c-after=MS] --status=PATH"
              "\n       console_type.exe --here --cmdline-hex=HEX --when=PATH [--delay=MS]"
              " --status=PATH\n       [--timeout=SECONDS]\n");
     return 2;
@@ -89,8 +92,24 @@ void AddKey(std::vector<INPUT_RECORD>& records, char byte) {
     }
 }
 
-// Types into the console of the running program.
-int TypeKeys(const PROCESS_INFORMATION& process, const std::string& keys) {
+bool WriteKeys(HANDLE input, const std::string& keys) {
+    std::vector<INPUT_RECORD> records;
+    for (char byte : keys) {
+        AddKey(records, byte);
+    }
+    for (std::size_t done = 0; done < records.size();) {
+        DWORD written = 0;
+        if (!WriteConsoleInputW(input, records.data() + done,
+                                static_cast<DWORD>(records.size() - done), &written)) {
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+// Types into the console of the running program; lateCtrlC < 0: no late Ctrl+C.
+int TypeKeys(const PROCESS_INFORMATION& process, const std::string& keys, long lateCtrlC) {
     FreeConsole();
     // The console exists once the program has started far enough.
     while (!AttachConsole(process.dwProcessId)) {
@@ -105,17 +124,12 @@ int TypeKeys(const PROCESS_INFORMATION& process, const std::string& keys) {
     if (input == INVALID_HANDLE_VALUE) {
         return Failed("CreateFileA CONIN$");
     }
-    std::vector<INPUT_RECORD> records;
-    for (char byte : keys) {
-        AddKey(records, byte);
+    if (!WriteKeys(input, keys)) {
+        return Failed("WriteConsoleInputW");
     }
-    for (std::size_t done = 0; done < records.size();) {
-        DWORD written = 0;
-        if (!WriteConsoleInputW(input, records.data() + done,
-                                static_cast<DWORD>(records.size() - done), &written)) {
-            return Failed("WriteConsoleInputW");
-        }
-        done += written;
+    if (lateCtrlC >= 0 && WaitForSingleObject(process.hProcess, static_cast<DWORD>(lateCtrlC)) ==
+                              WAIT_TIMEOUT) {
+        WriteKeys(input, "\x03");
     }
     return 0;
 }
@@ -219,6 +233,7 @@ int main(int argc, char** argv) {
     UINT codePage = 0;
     unsigned timeout = 60;
     DWORD delay = 0;
+    long lateCtrlC = -1;
     for (int i = 1; i < argc; ++i) {
         const char* value = nullptr;
         if (std::strcmp(argv[i], "--window") == 0) {
@@ -239,6 +254,8 @@ int main(int argc, char** argv) {
             status = value;
         } else if (tool::TakeValue(argv[i], "--delay=", value)) {
             delay = static_cast<DWORD>(std::strtoul(value, nullptr, 10));
+        } else if (tool::TakeValue(argv[i], "--ctrl-c-after=", value)) {
+            lateCtrlC = std::strtol(value, nullptr, 10);
         } else if (tool::TakeValue(argv[i], "--timeout=", value)) {
             timeout = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
         } else {
@@ -271,7 +288,7 @@ int main(int argc, char** argv) {
         CloseHandle(process.hThread);
     }
     const int acted = !screen.empty() ? 0
-                      : window        ? TypeKeys(process, keys)
+                      : window        ? TypeKeys(process, keys, lateCtrlC)
                                       : RaiseWhen(process, when, delay);
     if (acted != 0) {
         TerminateProcess(process.hProcess, 255);

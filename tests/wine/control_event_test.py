@@ -1,0 +1,83 @@
+#!/usr/bin/env python3
+"""Ctrl+C at a pipeline: the real nuvo.exe under Wine, its standard input a pipe.
+
+control_sweep.exe makes a console, starts nuvo.exe on it with a pipe as
+standard input and raises the Ctrl+C event at a chosen moment, many runs
+over; each row says what every run of it must end with. A run either places
+the whole text and ends with status 0, or keeps the earlier clipboard (its
+text and a private format) and ends with 0xC000013A: never an empty
+clipboard, never another status. Where the moment decides which of the two,
+the row says so; around the opening of the clipboard either is right.
+
+    control_event_test.py --list
+    control_event_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH \
+        --control_sweep CONTROL_SWEEP CASE
+"""
+import collections
+import sys
+from dataclasses import dataclass
+
+from harness import TIMEOUT, WINE_RUN, check, run_case_main, tools, windows_path, wine
+
+CONTROL_C_EXIT = 0xC000013A
+CANCELLED = (f"0x{CONTROL_C_EXIT:08X}", "kept")
+PLACED = ("0x00000000", "placed")
+MIB = 1 << 20
+# Steps of the moment after the end of the input or the opening of the
+# clipboard: 21 runs from 0 to 2 ms.
+STEP_US = 100
+RUNS = 21
+
+
+@dataclass
+class Row:
+    name: str
+    size: int
+    moment: str        # control_sweep.exe --moment
+    outcomes: tuple    # what each run may end with
+    runs: int = RUNS
+
+
+ROWS = [
+    Row("ctrl_c_while_reading_cancels", MIB, "reading", (CANCELLED,), runs=5),
+    # Either the event wins before placement begins, or placement does and
+    # the event waits for it.
+    Row("ctrl_c_around_the_end_of_input", MIB, "ended", (CANCELLED, PLACED)),
+    Row("ctrl_c_after_open_waits_for_placement", MIB, "opened", (PLACED,)),
+    Row("ctrl_c_after_open_waits_for_a_large_placement", 10 * MIB, "opened", (PLACED,)),
+    Row("ctrl_c_after_placement_changes_nothing", MIB, "placed", (PLACED,), runs=5),
+]
+
+
+def run_row(row):
+    line = f'"{windows_path(tools.nuvo)}"'.encode("ascii")
+    result = wine(tools.control_sweep, "--cmdline-hex=" + line.hex(), f"--size={row.size}",
+                  f"--moment={row.moment}", f"--runs={row.runs}", f"--step-us={STEP_US}",
+                  f"--timeout={TIMEOUT}", stdin=b"", timeout=TIMEOUT * row.runs)
+    check(result.returncode == 0, f"control_sweep exited {result.returncode}",
+          result.stderr.decode(errors="replace"))
+    runs = [line.split() for line in result.stdout.decode("ascii").splitlines()]
+    check(len(runs) == row.runs, f"{len(runs)} runs reported, expected {row.runs}",
+          result.stdout.decode("ascii"))
+    outcomes = collections.Counter((words[3], words[5]) for words in runs)
+    wrong = [" ".join(words) for words in runs if (words[3], words[5]) not in row.outcomes]
+    check(not wrong, "runs that ended otherwise:", *wrong, f"all: {dict(outcomes)}")
+    print(f"{row.name}: {dict(outcomes)}")
+
+
+def case(row):
+    def run():
+        run_row(row)
+    run.__name__ = row.name
+    return run
+
+
+CASES = {row.name: case(row) for row in ROWS}
+
+
+def setup(options):
+    tools.control_sweep = options.control_sweep
+
+
+if __name__ == "__main__":
+    sys.exit(run_case_main(__doc__.splitlines()[0], CASES, ("control_sweep",), setup))
