@@ -3,7 +3,9 @@
 
 The case hand_over_refused: a text that Wine refuses to take although its
 block could be allocated ends the run with the out-of-memory report and
-status 1, and leaves the clipboard empty.
+status 1, and leaves the clipboard empty. Where those sizes lie is found in
+the run, by hand_over_probe.exe in the same session; without such sizes the
+case checks instead that the largest text the probe placed is placed.
 
 nuvo.exe is large-address-aware, so a whole-mode copy of 1280 MiB must fit
 beside its own block for the clipboard. The input is generated here and piped
@@ -14,12 +16,14 @@ text. While generating, the CRC-32 of the expected clipboard text (every line
 ending in CR LF, lone CRs gone, then the zero byte) is computed, and
 clipview.exe digest must report exactly that size and CRC.
 
-    capacity_test.py --nuvo NUVO --clipview CLIPVIEW [whole_mode|hand_over_refused]
+    capacity_test.py --list
+    capacity_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH
+                     --hand_over_probe PROBE CASE
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
-import argparse
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -27,7 +31,7 @@ import time
 import zlib
 
 import harness
-from harness import CaseFailed, check
+from harness import CaseFailed, check, run_case_main, tools
 
 MIB = 1 << 20
 TOTAL = 1280 * MIB
@@ -110,7 +114,7 @@ def feed_nuvo(nuvo, pieces):
         return status, out.read(), err.read(), seconds
 
 
-def copy_capacity(nuvo, clipview):
+def copy_capacity(nuvo):
     blocks = Blocks()
     crc, length = 0, 0
 
@@ -137,58 +141,99 @@ def copy_capacity(nuvo, clipview):
           f"clipview digest {read_in:.1f} s")
 
 
-# Wine's server refuses to take a CF_TEXT block of 1383 to 1396 MiB from
-# nuvo.exe, although GlobalAlloc grants it; from 1397 MiB GlobalAlloc fails,
-# up to 1382 MiB the text is placed. The input lines end in CR LF, so the
-# text is as long as the input.
-REFUSED_TOTAL = 1390 * MIB
+# Wine refuses to take a CF_TEXT block of some sizes that GlobalAlloc grants
+# nuvo.exe beside its text: measured on Wine 8, the largest fraction of a
+# MiB below the sizes at which GlobalAlloc fails, and their lower end moved
+# by a MiB between two builds. hand_over_probe.exe does what nuvo.exe does
+# with a text of n MiB and bisects on n for both ends; nuvo.exe is then given
+# a text from the middle of the refused sizes, far from either end.
+PROBE_TIMEOUT = 300
+# The probe holds its text in 1 MiB pieces where nuvo.exe's first pieces are
+# smaller; the text checked as placed when nothing is refused stays this far
+# below the largest the probe placed.
+PLACEABLE_MARGIN_MIB = 8
 
 
-def hand_over_refused(nuvo, clipview):
-    harness.fill_clipboard()
-    chunk = (b"r" * (LINE - 2) + b"\r\n") * (MIB // 16)  # 5 MiB of whole lines
+def probe_hand_over():
+    """(largest MiB allocated, largest MiB placed), from hand_over_probe.exe."""
+    result = harness.wine(tools.hand_over_probe, stdin=subprocess.DEVNULL, timeout=PROBE_TIMEOUT)
+    output = result.stdout.decode("ascii", errors="replace")
+    found = dict(re.findall(r"^(allocated|placed) (\d+)$", output, re.MULTILINE))
+    check(result.returncode == 0 and len(found) == 2,
+          f"hand_over_probe.exe failed with status {result.returncode}", output,
+          result.stderr.decode(errors="replace"))
+    return int(found["allocated"]), int(found["placed"])
+
+
+def crlf_lines(total):
+    """total bytes of 80-byte CR LF lines, in 5 MiB pieces: the text nuvo.exe
+    places is the same bytes."""
+    chunk = (b"r" * (LINE - 2) + b"\r\n") * (MIB // 16)
 
     def pieces():
-        left = REFUSED_TOTAL
+        left = total
         while left:
             piece = memoryview(chunk)[:left]
             left -= len(piece)
             yield piece
+    return pieces()
 
-    status, stdout, stderr, _ = feed_nuvo(nuvo, pieces())
+
+def hand_over_refused():
+    harness.fill_clipboard()
+    allocated, placed = probe_hand_over()
+    if placed >= allocated:
+        largest = placed - PLACEABLE_MARGIN_MIB
+        print(f"no refused sizes: every block allocated up to {allocated} MiB was placed; "
+              f"checking that a text of {largest} MiB is placed")
+        total = largest * MIB - (largest * MIB) % LINE
+        crc = 0
+
+        def pieces():
+            nonlocal crc
+            for piece in crlf_lines(total):
+                crc = zlib.crc32(piece, crc)
+                yield piece
+
+        status, stdout, stderr, _ = feed_nuvo(tools.nuvo, pieces())
+        check(status == 0, f"exit status {status}", stderr.decode("cp932", errors="replace"))
+        check(stdout == b"" and stderr == b"", "output", stdout[:200], stderr[:200])
+        digest = harness.clipview("digest").split()
+        expected = ["size", str(total + 1), "crc32", str(zlib.crc32(b"\0", crc))]
+        check(digest == expected, "the clipboard holds other bytes",
+              f"expected {' '.join(expected)}", f"got      {' '.join(digest)}")
+        return
+    # Whole lines up to the middle: the lines end in CR LF, so the text is as
+    # long as the input.
+    middle = (placed + 1 + allocated) // 2
+    total = middle * MIB
+    print(f"refused from {placed + 1} to {allocated} MiB (placed up to {placed} MiB, "
+          f"not allocated from {allocated + 1} MiB); nuvo.exe gets {middle} MiB")
+    status, stdout, stderr, _ = feed_nuvo(tools.nuvo, crlf_lines(total))
     check(status == 1, f"exit status {status}, expected 1", stderr.decode("cp932", errors="replace"))
     check(stdout == b"", "something on standard output", stdout[:200])
     harness.check_report(stderr, "EOutOfMemory", "メモリが足りません.")
     # Emptied right before the hand-over: the block was allocated, then refused.
     formats = harness.clipboard_formats()
     check(formats == [], "the clipboard is not empty", formats)
-    print(f"{REFUSED_TOTAL // MIB} MiB refused")
+    print(f"{middle} MiB refused")
 
 
-CASES = {"whole_mode": copy_capacity, "hand_over_refused": hand_over_refused}
+def emptied_afterwards(case):
+    """case, then the clipboard emptied: the server would otherwise keep 1.3
+    GB for the rest of the session."""
+    def run():
+        try:
+            case()
+        finally:
+            subprocess.run([harness.WINE_RUN, tools.clipview, "empty"], stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=harness.TIMEOUT)
+    return run
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--nuvo", required=True)
-    parser.add_argument("--clipview", required=True)
-    parser.add_argument("case", nargs="?", choices=sorted(CASES), default="whole_mode")
-    options = parser.parse_args()
-    if not (harness.WINE_RUN and harness.PREFIX):
-        parser.error("NUVO_WINE_RUN and NUVO_WINEPREFIX must be set (run it through CTest)")
-    harness.tools.clipview = options.clipview
-    try:
-        CASES[options.case](options.nuvo, options.clipview)
-    except CaseFailed as failure:
-        print(f"FAIL {options.case}: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        # The server would otherwise keep 1.3 GB for the rest of the session.
-        subprocess.run([harness.WINE_RUN, options.clipview, "empty"], stdin=subprocess.DEVNULL,
-                       capture_output=True, timeout=harness.TIMEOUT)
-    print(f"ok {options.case}")
-    return 0
+CASES = {"whole_mode": emptied_afterwards(lambda: copy_capacity(tools.nuvo)),
+         "hand_over_refused": emptied_afterwards(hand_over_refused)}
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_case_main(__doc__.splitlines()[0], CASES, ("hand_over_probe",)))

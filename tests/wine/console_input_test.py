@@ -36,11 +36,18 @@ import tty
 import time
 from dataclasses import dataclass
 
-from harness import (PREFIX, TIMEOUT, WINE_RUN, CaseFailed, check, check_clipboard_kept,
-                     check_placed, fill_clipboard, run_case_main, tools, windows_path)
+from harness import (PREFIX, TIMEOUT, WINE_RUN, CaseFailed, cancel_wait_ms, check,
+                     check_clipboard_kept, check_placed, fill_clipboard, run_case_main, tools,
+                     windows_path)
 
 CTRL_C, CTRL_Z, ENTER = "\x03", "\x1a", "\r"
 CONTROL_C_EXIT = 0xC000013A
+
+# A late Ctrl+C event comes this part of nuvo.exe's wait for it after the
+# read has returned: late enough that a program taking the cut-short read for
+# the end would have copied first, early enough to fall inside the wait on a
+# busy machine.
+LATE_EVENT_MS = round(cancel_wait_ms() * 0.4)
 
 # One line longer than a console read (4 KiB), in a pattern that shows a
 # piece lost, doubled or out of order.
@@ -78,7 +85,7 @@ ROWS = [
     Row("ctrl_c_read_returns_before_event", "", "terminal:read-first",
         lines=("first" + ENTER, "partial"), status=CONTROL_C_EXIT),
     Row("ctrl_c_event_comes_late", "", "terminal:read-first",
-        lines=("first" + ENTER, "partial"), status=CONTROL_C_EXIT, event_delay=100),
+        lines=("first" + ENTER, "partial"), status=CONTROL_C_EXIT, event_delay=LATE_EVENT_MS),
     Row("ctrl_c_event_before_read_returns", "", "terminal:event-first",
         lines=("first" + ENTER, "partial"), status=CONTROL_C_EXIT),
     Row("ctrl_c_in_head_mode_before_first_enter", "/H", "terminal:read-first",

@@ -19,7 +19,7 @@ import subprocess
 import sys
 
 from harness import (PREFIX, TIMEOUT, WINE_RUN, check, check_report, clipboard_held,
-                     clipview, fill_clipboard, run_case_main, tools, windows_path, wine)
+                     clipview, fill_clipboard, launch, run_case_main, tools, wine, wine_error)
 
 fixtures = {}
 
@@ -38,8 +38,7 @@ def run_nuvop(*arguments, stdout=subprocess.PIPE):
 
 def launch_nuvop(arguments, *options):
     """nuvop.exe through launch.exe: an exact raw command line, null handles."""
-    line = f'"{windows_path(tools.nuvop)}" {arguments}'.encode("cp932")
-    return wine(tools.launch, *options, "--cmdline-hex=" + line.hex())
+    return launch(*options, program=tools.nuvop, args=arguments)
 
 
 def check_output(result, expected, what=""):
@@ -107,14 +106,13 @@ ROUND_TRIPS = [
 
 # --- cases ---------------------------------------------------------------
 
-def round_trips_give_what_nuvo_placed():
-    for name, arguments, data, expected in ROUND_TRIPS:
-        result = wine(tools.nuvo, *arguments.split(), stdin=data)
-        check(result.returncode == 0, f"{name}: nuvo.exe failed", result.stderr)
-        placed = placed_text()
-        if expected is not None:
-            check(placed == expected, f"{name}: nuvo.exe placed other text", expected, placed)
-        check_output(unchanged_by(run_nuvop), placed, name)
+def round_trip_gives_what_nuvo_placed(name, arguments, data, expected):
+    result = wine(tools.nuvo, *arguments.split(), stdin=data)
+    check(result.returncode == 0, f"{name}: nuvo.exe failed", result.stderr)
+    placed = placed_text()
+    if expected is not None:
+        check(placed == expected, f"{name}: nuvo.exe placed other text", expected, placed)
+    check_output(unchanged_by(run_nuvop), placed, name)
 
 
 def output_to_a_file():
@@ -177,11 +175,11 @@ def refused_writes():
     read_end, write_end = os.pipe()
     os.close(read_end)
     try:
-        # Wine's number for a pipe whose reader has gone (Windows: 232).
         result = unchanged_by(lambda: run_nuvop(stdout=write_end))
     finally:
         os.close(write_end)
-    check_nuvop_report(result, "EInOutError", "I/O エラー (233).")
+    check_nuvop_report(result, "EInOutError",
+                       f"I/O エラー ({wine_error('write_into_a_pipe_without_reader')}).")
 
     result = unchanged_by(lambda: launch_nuvop("", "--stdout=null"))
     check(result.stdout == b"", "something on standard output", result.stdout)
@@ -211,16 +209,19 @@ def help_screens():
     check_nuvop_report(result, "EInOutError", "I/O エラー (105).")
 
 
-CASES = {case.__name__: case for case in [
-    round_trips_give_what_nuvo_placed,
-    output_to_a_file,
-    unicode_text_comes_out_in_the_ansi_code_page,
-    nothing_to_write,
-    other_arguments_are_ignored,
-    clipboard_held_open,
-    refused_writes,
-    help_screens,
-]}
+CASES = {
+    **{f"round_trip_{row[0]}": (lambda row=row: round_trip_gives_what_nuvo_placed(*row))
+       for row in ROUND_TRIPS},
+    **{case.__name__: case for case in [
+        output_to_a_file,
+        unicode_text_comes_out_in_the_ansi_code_page,
+        nothing_to_write,
+        other_arguments_are_ignored,
+        clipboard_held_open,
+        refused_writes,
+        help_screens,
+    ]},
+}
 
 
 def setup(options):
