@@ -21,7 +21,13 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # About one session for three cores: each clipboard test keeps about one core
 # busy with Wine's process starts, and the tests without the clipboard run
 # beside them. One session on two cores, where more would only contend.
-cmake_host_system_information(RESULT nuvo_cores QUERY NUMBER_OF_LOGICAL_CORES)
+# The cores this process may use (nproc honours affinity and CPU limits of a
+# container, which the host's count does not).
+execute_process(COMMAND nproc OUTPUT_VARIABLE nuvo_cores OUTPUT_STRIP_TRAILING_WHITESPACE
+    RESULT_VARIABLE nproc_status)
+if(NOT nproc_status EQUAL 0 OR NOT nuvo_cores MATCHES "^[0-9]+$")
+    cmake_host_system_information(RESULT nuvo_cores QUERY NUMBER_OF_LOGICAL_CORES)
+endif()
 math(EXPR nuvo_default_sessions "${nuvo_cores} / 3")
 if(nuvo_default_sessions LESS 1 OR nuvo_cores LESS_EQUAL 2)
     set(nuvo_default_sessions 1)

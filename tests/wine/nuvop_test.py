@@ -83,7 +83,8 @@ def random_input(seed):
     return b"".join(rng.choices(pieces, weights, k=count))
 
 
-# name, nuvo's arguments, its input, what nuvo places (None: whatever it places)
+# name, nuvo's arguments, its input (or a function that makes it, so that a
+# case makes only its own), what nuvo places (None: whatever it places)
 ROUND_TRIPS = [
     ("whole_lines", "", b"abc\n" + "日本語".encode("cp932") + b"\r\nx", b"abc\r\n" +
      "日本語".encode("cp932") + b"\r\nx\r\n"),
@@ -97,17 +98,18 @@ ROUND_TRIPS = [
     ("bytes_above_0x80", "", bytes(range(0x80, 0x100)) + b"\n", bytes(range(0x80, 0x100)) +
      b"\r\n"),
     # More than the 1 MiB that nuvop hands over in one write.
-    ("text_beyond_one_write", "", b"".join(b"%07d " % i + "東京".encode("cp932") + b"\n"
-                                           for i in range(250000)), None),
-    *((f"random_{seed}", "", random_input(seed), None) for seed in range(8)),
-    *((f"random_tail_{seed}", "/T", random_input(seed), None) for seed in (100, 101)),
+    ("text_beyond_one_write", "", lambda: b"".join(b"%07d " % i + "東京".encode("cp932") + b"\n"
+                                                   for i in range(250000)), None),
+    *((f"random_{seed}", "", lambda seed=seed: random_input(seed), None) for seed in range(8)),
+    *((f"random_tail_{seed}", "/T", lambda seed=seed: random_input(seed), None)
+      for seed in (100, 101)),
 ]
 
 
 # --- cases ---------------------------------------------------------------
 
 def round_trip_gives_what_nuvo_placed(name, arguments, data, expected):
-    result = wine(tools.nuvo, *arguments.split(), stdin=data)
+    result = wine(tools.nuvo, *arguments.split(), stdin=data() if callable(data) else data)
     check(result.returncode == 0, f"{name}: nuvo.exe failed", result.stderr)
     placed = placed_text()
     if expected is not None:
