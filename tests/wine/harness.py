@@ -25,8 +25,14 @@ cases in a dict and call run_case_main(); the tools of the build are then in
     check_failure(result, kind, message), check(condition, what, *details)
     code_section(image)            the code section's offsets in a PE image file
     poll(read, accept, seconds)    reads until the answer is accepted or time is up
+    wine_error(fault)              the error number Wine gives for a fault of
+                                   WINE_ERRORS, whose table has Windows' beside it
+    cancel_wait_ms()               nuvo.exe's wait for a Ctrl+C after an empty
+                                   console read, read from the product's source
 
-Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
+Needs a Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest);
+the scratch files of a case go beside that session's prefix, so sessions side
+by side never share them.
 """
 import argparse
 import contextlib
