@@ -142,11 +142,12 @@ def copy_capacity(nuvo):
 
 
 # Wine refuses to take a CF_TEXT block of some sizes that GlobalAlloc grants
-# nuvo.exe beside its text: measured on Wine 8, the largest fraction of a
-# MiB below the sizes at which GlobalAlloc fails, and their lower end moved
-# by a MiB between two builds. hand_over_probe.exe does what nuvo.exe does
-# with a text of n MiB and bisects on n for both ends; nuvo.exe is then given
-# a text from the middle of the refused sizes, far from either end.
+# nuvo.exe beside its text. Measured on Wine 8: a band about a hundredth as
+# wide as the sizes, just below those at which GlobalAlloc fails, whose lower
+# end moved by a MiB between two builds of nuvo.exe. hand_over_probe.exe does
+# what nuvo.exe does with a text of n MiB and bisects on n for both ends;
+# nuvo.exe is then given a text from the middle of the sizes seen refused,
+# away from either end.
 PROBE_TIMEOUT = 300
 # The probe holds its text in 1 MiB pieces where nuvo.exe's first pieces are
 # smaller; the text checked as placed when nothing is refused stays this far
@@ -155,14 +156,15 @@ PLACEABLE_MARGIN_MIB = 8
 
 
 def probe_hand_over():
-    """(largest MiB allocated, largest MiB placed), from hand_over_probe.exe."""
+    """(largest MiB allocated, largest MiB seen placed, smallest MiB seen
+    refused), from hand_over_probe.exe."""
     result = harness.wine(tools.hand_over_probe, stdin=subprocess.DEVNULL, timeout=PROBE_TIMEOUT)
     output = result.stdout.decode("ascii", errors="replace")
-    found = dict(re.findall(r"^(allocated|placed) (\d+)$", output, re.MULTILINE))
-    check(result.returncode == 0 and len(found) == 2,
+    found = dict(re.findall(r"^(allocated|placed|refused) (\d+)$", output, re.MULTILINE))
+    check(result.returncode == 0 and len(found) == 3,
           f"hand_over_probe.exe failed with status {result.returncode}", output,
           result.stderr.decode(errors="replace"))
-    return int(found["allocated"]), int(found["placed"])
+    return int(found["allocated"]), int(found["placed"]), int(found["refused"])
 
 
 def crlf_lines(total):
@@ -181,7 +183,7 @@ def crlf_lines(total):
 
 def hand_over_refused():
     harness.fill_clipboard()
-    allocated, placed = probe_hand_over()
+    allocated, placed, refused = probe_hand_over()
     if placed >= allocated:
         largest = placed - PLACEABLE_MARGIN_MIB
         print(f"no refused sizes: every block allocated up to {allocated} MiB was placed; "
@@ -203,12 +205,12 @@ def hand_over_refused():
         check(digest == expected, "the clipboard holds other bytes",
               f"expected {' '.join(expected)}", f"got      {' '.join(digest)}")
         return
-    # Whole lines up to the middle: the lines end in CR LF, so the text is as
-    # long as the input.
-    middle = (placed + 1 + allocated) // 2
+    # The middle of the sizes seen refused, in whole lines: the lines end in
+    # CR LF, so the text is as long as the input.
+    middle = (refused + allocated) // 2
     total = middle * MIB
-    print(f"refused from {placed + 1} to {allocated} MiB (placed up to {placed} MiB, "
-          f"not allocated from {allocated + 1} MiB); nuvo.exe gets {middle} MiB")
+    print(f"refused from {refused} MiB or less (placed at {placed} MiB) to {allocated} MiB "
+          f"(not allocated from {allocated + 1} MiB); nuvo.exe gets {middle} MiB")
     status, stdout, stderr, _ = feed_nuvo(tools.nuvo, crlf_lines(total))
     check(status == 1, f"exit status {status}, expected 1", stderr.decode("cp932", errors="replace"))
     check(stdout == b"", "something on standard output", stdout[:200])

@@ -10,9 +10,12 @@
 // the clipboard and hands the block over with SetClipboardData. Each step
 // writes "<n> MiB: placed", "<n> MiB: refused" (allocated, but not taken) or
 // "<n> MiB: not allocated". Bisecting, the probe finds the largest n whose
-// block can be allocated, then the largest n that is placed, and ends with the
-// lines "allocated <n>" and "placed <n>": the sizes from the one up to the
-// other are allocated but refused. Placed blocks are emptied again.
+// block can be allocated, then, to within kPrecisionMiB, where placing ends,
+// and ends with the lines "allocated <n>", "placed <n>" (the largest n seen
+// placed) and "refused <n>" (the smallest n seen refused; the sizes from it
+// up to the allocated one are all refused). Placed blocks are emptied again.
+// A step near the limit takes seconds under Wine, most of them spent giving
+// the block back, hence the coarse precision.
 //
 // Output lines end in LF. Exit status: 0 done, 4 the clipboard could not be
 // opened, 5 not even a small block was placed.
@@ -28,6 +31,7 @@ namespace {
 constexpr SIZE_T kMiB = SIZE_T{1} << 20;
 // Beyond what a 32-bit process can hold twice.
 constexpr unsigned kLimitMiB = 4096;
+constexpr unsigned kPrecisionMiB = 4;
 
 enum class Outcome { kPlaced, kRefused, kNotAllocated };
 
@@ -152,13 +156,14 @@ int main() {
             }
             distance *= 2;
         }
-        while (refused - placed > 1) {
+        while (refused - placed > kPrecisionMiB) {
             const unsigned middle = placed + (refused - placed) / 2;
             (Step(middle) == Outcome::kPlaced ? placed : refused) = middle;
         }
     }
     CloseClipboard();
     DestroyWindow(window);
-    WriteOut("allocated " + std::to_string(allocated) + "\nplaced " + std::to_string(placed) + "\n");
+    WriteOut("allocated " + std::to_string(allocated) + "\nplaced " + std::to_string(placed) +
+             "\nrefused " + std::to_string(refused) + "\n");
     return 0;
 }
