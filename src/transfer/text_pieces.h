@@ -16,8 +16,8 @@ namespace nuvo {
 // Where the pieces' memory comes from: std::malloc and std::free, unless a
 // test puts its own functions in place, for example to fail the k-th
 // allocation. allocate returns null when it has no memory to give; release
-// takes each piece that allocate gave, once. Pieces are allocated a few per
-// MiB of text, so the indirect call costs nothing measurable.
+// takes each piece that allocate gave, once. Pieces are allocated about
+// one per MiB of text, so the indirect call costs nothing measurable.
 struct PieceMemory {
     void* (*allocate)(std::size_t size);
     void (*release)(void* piece);
