@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Starts and stops the Wine session that the black-box tests run in.
 #
-#   NUVO_WINEPREFIX=<prefix> wine-session.sh start <keepalive.exe>
+#   NUVO_WINEPREFIX=<prefix> [NUVO_WINE_TEMPLATE=<template>] wine-session.sh start <keepalive.exe>
 #   NUVO_WINEPREFIX=<prefix> wine-session.sh stop
 #
+# Several sessions may run at once, each with a prefix of its own.
+#
 # start makes the prefix if it is missing (Japanese locale, graphics driver
-# x11 with null as fallback), then starts one Xvfb on a free display, one
+# x11 with null as fallback): as a copy of the template prefix when
+# NUVO_WINE_TEMPLATE names one, which the first start makes (the others wait
+# for it), since copying a prefix takes a second where wineboot takes ten or
+# more. It then starts one Xvfb on a free display, one
 # persistent wineserver and one keepalive.exe, whose message loop keeps the
 # clipboard alive between the tests' program runs. The other test tools are
 # taken from keepalive.exe's folder: debugger_recorder.exe becomes the
@@ -105,6 +110,29 @@ fail() {
     exit 1
 }
 
+# Makes the template prefix unless it is there, one session at a time, then
+# copies it to this session's prefix. The template's own server ends before
+# the copy, so that its registry files are complete. The copy is made under
+# another name and renamed, so that an interrupted one is never taken for a
+# prefix.
+copy_template() {
+    local template=$1
+    mkdir -p "$(dirname "$template")"
+    (
+        flock 9
+        if [ ! -f "$template/.nuvo-ready" ]; then
+            rm -rf "$template"
+            mkdir -p "$template"
+            WINEPREFIX="$template" wineboot -i </dev/null >>"$session/wine.log" 2>&1 || exit 1
+            WINEPREFIX="$template" timeout 60 wineserver -k >/dev/null 2>&1 || true
+            WINEPREFIX="$template" timeout 60 wineserver -w >/dev/null 2>&1 || true
+            touch "$template/.nuvo-ready"
+        fi
+    ) 9>"$template.lock" || return 1
+    rm -rf "$prefix" "$prefix.copying"
+    cp -a "$template" "$prefix.copying" && mv "$prefix.copying" "$prefix"
+}
+
 start() {
     local keepalive="${1:?usage: wine-session.sh start <keepalive.exe>}"
     local tools clipview recorder
@@ -124,6 +152,10 @@ start() {
     echo $! >"$session/xvfb.pid"
     wait_for 100 grep -q '[0-9]' "$session/displayfd" || fail "Xvfb did not start"
     export DISPLAY=":$(tr -dc 0-9 <"$session/displayfd")"
+
+    if [ ! -f "$prefix/.nuvo-ready" ] && [ -n "${NUVO_WINE_TEMPLATE:-}" ]; then
+        copy_template "$NUVO_WINE_TEMPLATE" || fail "could not make the prefix from $NUVO_WINE_TEMPLATE"
+    fi
 
     setsid wineserver -f -p </dev/null >"$session/wineserver.log" 2>&1 &
     echo $! >"$session/wineserver.pid"

@@ -12,7 +12,7 @@ void Run() {
     using namespace nuvo;
     // The copy text never outlives the run, and after a failure it is gone
     // before the report is written.
-    AtEndOfRun([] { CopyText.Discard(); });
+    AtEndOfRun(DiscardCopyText);
     AtEndOfRun(FreeClipboard);
     const HelpRequest request = GetHelpRequest();
     if (request != kNoArguments && request != kNoHelp) {

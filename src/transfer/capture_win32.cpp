@@ -67,4 +67,6 @@ void CaptureInput() {
     CaptureInput(reader, HeadOnly, TailOnly, CopyText);
 }
 
+void DiscardCopyText() { CopyText.Discard(); }
+
 }  // namespace nuvo

@@ -16,4 +16,8 @@ extern TextPieces CopyText;
 // TailOnly and CopyText.
 void CaptureInput();
 
+// Gives every piece of CopyText back; the step that ends nuvo's run, also
+// before a failure report, when the text may hold most of the address space.
+void DiscardCopyText();
+
 }  // namespace nuvo

@@ -6,6 +6,15 @@
 
 namespace nuvo {
 
+namespace {
+
+void* AllocateFromHeap(std::size_t size) { return std::malloc(size); }
+void ReleaseToHeap(void* piece) { std::free(piece); }
+
+}  // namespace
+
+PieceMemory PieceAllocator = {AllocateFromHeap, ReleaseToHeap};
+
 TextPieces::~TextPieces() {
     for (const Piece& piece : pieces_) {
         FreePiece(piece.bytes);
@@ -13,14 +22,18 @@ TextPieces::~TextPieces() {
 }
 
 char* TextPieces::NewPiece(std::size_t size) {
-    void* piece = std::malloc(size);
+    void* piece = PieceAllocator.allocate(size);
     if (piece == nullptr) {
         RaiseOutOfMemory(NUVO_HERE);
     }
     return static_cast<char*>(piece);
 }
 
-void TextPieces::FreePiece(char* piece) { std::free(piece); }
+void TextPieces::FreePiece(char* piece) {
+    if (piece != nullptr) {
+        PieceAllocator.release(piece);
+    }
+}
 
 void TextPieces::NextPiece() {
     // Make room for the slot first: a failed push_back must not leak the piece.

@@ -13,6 +13,17 @@
 
 namespace nuvo {
 
+// Where the pieces' memory comes from: std::malloc and std::free, unless a
+// test puts its own functions in place, for example to fail the k-th
+// allocation. allocate returns null when it has no memory to give; release
+// takes each piece that allocate gave, once. Pieces are allocated about
+// one per MiB of text, so the indirect call costs nothing measurable.
+struct PieceMemory {
+    void* (*allocate)(std::size_t size);
+    void (*release)(void* piece);
+};
+extern PieceMemory PieceAllocator;
+
 // Invariants:
 // - Pieces are allocated at PieceSize(0), PieceSize(1), ... in order; only the
 //   last is written to, from cursor_ on, with room_ bytes free up to its end.

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
+#include "base/messages.h"
 #include "transfer/capture.h"
 #include "transfer/input_reader.h"
 #include "transfer/text_pieces.h"
@@ -198,6 +202,122 @@ TEST(Reserve, WholeModeCopyAcrossPiecesKeepsEveryByteAndFillsThePieces) {
     const Drained drained = DrainAll(text);
     EXPECT_TRUE(drained.bytes == expected) << "the placed text differs";
     ExpectPiecesNearlyFull(drained.sizes, 2 * 64 + 32);
+}
+
+// Piece memory that fails the k-th allocation (k counted from 1; 0: none)
+// and keeps track of what is out.
+class FailingPieceMemory : public testing::Test {
+protected:
+    static inline std::size_t failAt = 0;
+    static inline std::size_t calls = 0;
+    static inline std::set<void*> live;
+
+    static void* Allocate(std::size_t size) {
+        if (++calls == failAt) {
+            return nullptr;
+        }
+        void* piece = std::malloc(size);
+        live.insert(piece);
+        return piece;
+    }
+    static void Release(void* piece) {
+        EXPECT_EQ(live.erase(piece), 1u) << "a piece released twice, or never allocated";
+        std::free(piece);
+    }
+
+    void SetUp() override {
+        saved_ = PieceAllocator;
+        PieceAllocator = {Allocate, Release};
+        failAt = 0;
+        calls = 0;
+        live.clear();
+    }
+    void TearDown() override {
+        PieceAllocator = saved_;
+        EXPECT_TRUE(live.empty()) << live.size() << " pieces never released";
+    }
+
+private:
+    PieceMemory saved_{};
+};
+
+struct CaptureMode {
+    const char* name;
+    bool headOnly;
+    bool tailOnly;
+};
+
+// Lines longer than the first pieces, so that every mode takes several
+// pieces; tail mode also reuses its kept piece after each line.
+std::string LongLine(std::size_t size, char first) {
+    std::string line(size, first);
+    for (std::size_t i = 0; i < size; ++i) {
+        line[i] = static_cast<char>(static_cast<std::size_t>(first) + i % 23);
+    }
+    return line;
+}
+
+TEST_F(FailingPieceMemory, EveryFailedPieceRaisesOutOfMemoryAndTheCapturedTextIsReleased) {
+    const std::string input = LongLine(10000, 'a') + "\n" + "mid\r\n" + LongLine(15000, 'A');
+    for (const CaptureMode& mode : {CaptureMode{"whole", false, false},
+                                    CaptureMode{"head", true, false},
+                                    CaptureMode{"tail", false, true}}) {
+        SCOPED_TRACE(mode.name);
+        const auto capture = [&](TextPieces& text) {
+            std::size_t next = 0;
+            InputReader reader([&](char* buffer, std::size_t capacity) -> ReadResult {
+                const std::size_t n = std::min<std::size_t>({capacity, input.size() - next, 3000});
+                std::memcpy(buffer, input.data() + next, n);
+                next += n;
+                return {n, 0};
+            });
+            CaptureInput(reader, mode.headOnly, mode.tailOnly, text);
+        };
+        failAt = 0;
+        calls = 0;
+        std::size_t allocations = 0;
+        {
+            TextPieces text;
+            capture(text);
+            allocations = calls;
+        }
+        ASSERT_GE(allocations, 2u) << "the input should need several pieces";
+        for (std::size_t k = 1; k <= allocations; ++k) {
+            SCOPED_TRACE("allocation " + std::to_string(k) + " of " + std::to_string(allocations));
+            failAt = k;
+            calls = 0;
+            TextPieces text;
+            try {
+                capture(text);
+                ADD_FAILURE() << "the capture succeeded";
+            } catch (const Failure& failure) {
+                EXPECT_STREQ(failure.kind, "EOutOfMemory");
+                EXPECT_EQ(failure.message, kOutOfMemoryMessage);
+            }
+            EXPECT_EQ(calls, k) << "allocations went on after the failure";
+            // What the failure path gives back is every piece still out.
+            std::set<void*> drained;
+            text.Drain([&drained](std::string_view piece) {
+                drained.insert(const_cast<char*>(piece.data()));
+            });
+            EXPECT_TRUE(live.empty()) << live.size() << " pieces out after the text was drained";
+            EXPECT_TRUE(text.Empty());
+            EXPECT_LE(drained.size(), k - 1);
+        }
+    }
+}
+
+// The text's destructor gives back what a failed capture left, too.
+TEST_F(FailingPieceMemory, TextLeftByAFailedCaptureIsReleasedWithIt) {
+    {
+        TextPieces text;
+        text.Append(LongLine(5000, 'a'));
+        failAt = calls + 1;
+        EXPECT_THROW(text.Append(LongLine(TextPieces::kFirstPieceSize * 2, 'b')), Failure);
+        EXPECT_EQ(text.Size(), TextPieces::kFirstPieceSize * 3);
+        EXPECT_FALSE(live.empty());
+    }
+    EXPECT_TRUE(live.empty());
 }
 
 }  // namespace

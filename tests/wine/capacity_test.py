@@ -5,7 +5,10 @@ The case hand_over_refused: a text that Wine refuses to take although its
 block could be allocated ends the run with the out-of-memory report and
 status 1, and leaves the clipboard empty; a larger text, whose block cannot be
 allocated, gets the same report from another address and leaves the clipboard
-as it was, so that the address tells the two apart.
+as it was, so that the address tells the two apart. Where those sizes lie is
+found in the run, by hand_over_probe.exe in the same session; without refused
+sizes the case checks instead that the largest text the probe placed is
+placed.
 
 nuvo.exe is large-address-aware, so a whole-mode copy of 1280 MiB must fit
 beside its own block for the clipboard. The input is generated here and piped
@@ -16,12 +19,14 @@ text. While generating, the CRC-32 of the expected clipboard text (every line
 ending in CR LF, lone CRs gone, then the zero byte) is computed, and
 clipview.exe digest must report exactly that size and CRC.
 
-    capacity_test.py --nuvo NUVO --clipview CLIPVIEW [whole_mode|hand_over_refused]
+    capacity_test.py --list
+    capacity_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH
+                     --hand_over_probe PROBE CASE
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
-import argparse
 import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -29,7 +34,7 @@ import time
 import zlib
 
 import harness
-from harness import CaseFailed, check
+from harness import CaseFailed, check, run_case_main, tools
 
 MIB = 1 << 20
 TOTAL = 1280 * MIB
@@ -112,7 +117,7 @@ def feed_nuvo(nuvo, pieces):
         return status, out.read(), err.read(), seconds
 
 
-def copy_capacity(nuvo, clipview):
+def copy_capacity(nuvo):
     blocks = Blocks()
     crc, length = 0, 0
 
@@ -139,20 +144,39 @@ def copy_capacity(nuvo, clipview):
           f"clipview digest {read_in:.1f} s")
 
 
-# Wine's server refuses to take a CF_TEXT block of 1383 to 1396 MiB from
-# nuvo.exe, although GlobalAlloc grants it; from 1397 MiB GlobalAlloc fails,
-# up to 1382 MiB the text is placed. The input lines end in CR LF, so the
-# text is as long as the input.
-REFUSED_TOTAL = 1390 * MIB
-# Held in pieces, but too large for one block beside them.
-UNALLOCATED_TOTAL = 1472 * MIB
+# Wine refuses to take a CF_TEXT block of some sizes that GlobalAlloc grants
+# nuvo.exe beside its text. Measured on Wine 8: a band about a hundredth as
+# wide as the sizes, just below those at which GlobalAlloc fails, whose lower
+# end moved by a MiB between two builds of nuvo.exe. hand_over_probe.exe does
+# what nuvo.exe does with a text of n MiB and bisects on n for both ends;
+# nuvo.exe is then given a text from the middle of the sizes seen refused,
+# away from either end.
+PROBE_TIMEOUT = 300
+# The probe holds its text in 1 MiB pieces where nuvo.exe's first pieces are
+# smaller; the text checked as placed when nothing is refused stays this far
+# below the largest the probe placed.
+PLACEABLE_MARGIN_MIB = 8
+# Past the largest block allocated by this much, the text still fits in its
+# pieces but its block is never granted.
+UNALLOCATED_MARGIN_MIB = 64
 
 
-def out_of_memory_report(nuvo, total):
-    """Runs nuvo.exe on total bytes of whole lines; checks the out-of-memory
-    report and returns its address."""
-    harness.fill_clipboard()
-    chunk = (b"r" * (LINE - 2) + b"\r\n") * (MIB // 16)  # 5 MiB of whole lines
+def probe_hand_over():
+    """(largest MiB allocated, largest MiB seen placed, smallest MiB seen
+    refused), from hand_over_probe.exe."""
+    result = harness.wine(tools.hand_over_probe, stdin=subprocess.DEVNULL, timeout=PROBE_TIMEOUT)
+    output = result.stdout.decode("ascii", errors="replace")
+    found = dict(re.findall(r"^(allocated|placed|refused) (\d+)$", output, re.MULTILINE))
+    check(result.returncode == 0 and len(found) == 3,
+          f"hand_over_probe.exe failed with status {result.returncode}", output,
+          result.stderr.decode(errors="replace"))
+    return int(found["allocated"]), int(found["placed"]), int(found["refused"])
+
+
+def crlf_lines(total):
+    """total bytes of 80-byte CR LF lines, in 5 MiB pieces: the text nuvo.exe
+    places is the same bytes."""
+    chunk = (b"r" * (LINE - 2) + b"\r\n") * (MIB // 16)
 
     def pieces():
         left = total
@@ -160,51 +184,78 @@ def out_of_memory_report(nuvo, total):
             piece = memoryview(chunk)[:left]
             left -= len(piece)
             yield piece
+    return pieces()
 
-    status, stdout, stderr, _ = feed_nuvo(nuvo, pieces())
+
+def hand_over_refused():
+    harness.fill_clipboard()
+    allocated, placed, refused = probe_hand_over()
+    if placed >= allocated:
+        largest = placed - PLACEABLE_MARGIN_MIB
+        print(f"no refused sizes: every block allocated up to {allocated} MiB was placed; "
+              f"checking that a text of {largest} MiB is placed")
+        total = largest * MIB - (largest * MIB) % LINE
+        crc = 0
+
+        def pieces():
+            nonlocal crc
+            for piece in crlf_lines(total):
+                crc = zlib.crc32(piece, crc)
+                yield piece
+
+        status, stdout, stderr, _ = feed_nuvo(tools.nuvo, pieces())
+        check(status == 0, f"exit status {status}", stderr.decode("cp932", errors="replace"))
+        check(stdout == b"" and stderr == b"", "output", stdout[:200], stderr[:200])
+        digest = harness.clipview("digest").split()
+        expected = ["size", str(total + 1), "crc32", str(zlib.crc32(b"\0", crc))]
+        check(digest == expected, "the clipboard holds other bytes",
+              f"expected {' '.join(expected)}", f"got      {' '.join(digest)}")
+        return
+    # The middle of the sizes seen refused, in whole lines: the lines end in
+    # CR LF, so the text is as long as the input.
+    middle = (refused + allocated) // 2
+    print(f"refused from {refused} MiB or less (placed at {placed} MiB) to {allocated} MiB "
+          f"(not allocated from {allocated + 1} MiB); nuvo.exe gets {middle} MiB")
+    refused_at = out_of_memory_report(middle * MIB)
+    # Emptied right before the hand-over: the block was allocated, then refused.
+    formats = harness.clipboard_formats()
+    check(formats == [], "the clipboard is not empty", formats)
+    # Held in pieces, but too large for one block beside them.
+    unallocated = allocated + UNALLOCATED_MARGIN_MIB
+    harness.fill_clipboard()
+    unallocated_at = out_of_memory_report(unallocated * MIB)
+    harness.check_clipboard_kept()
+    check(refused_at != unallocated_at,
+          f"the refused hand-over and the failed allocation both report {refused_at:08X}")
+    print(f"{middle} MiB refused at {refused_at:08X}, "
+          f"{unallocated} MiB not allocated at {unallocated_at:08X}")
+
+
+def out_of_memory_report(total):
+    """Runs nuvo.exe on total bytes of whole lines; checks the out-of-memory
+    report and returns its address."""
+    status, stdout, stderr, _ = feed_nuvo(tools.nuvo, crlf_lines(total))
     check(status == 1, f"{total // MIB} MiB: exit status {status}, expected 1",
           stderr.decode("cp932", errors="replace"))
     check(stdout == b"", "something on standard output", stdout[:200])
     return harness.check_report(stderr, "EOutOfMemory", "メモリが足りません.")
 
 
-def hand_over_refused(nuvo, clipview):
-    refused = out_of_memory_report(nuvo, REFUSED_TOTAL)
-    # Emptied right before the hand-over: the block was allocated, then refused.
-    formats = harness.clipboard_formats()
-    check(formats == [], "the clipboard is not empty", formats)
-    unallocated = out_of_memory_report(nuvo, UNALLOCATED_TOTAL)
-    harness.check_clipboard_kept()
-    check(refused != unallocated,
-          f"the refused hand-over and the failed allocation both report {refused:08X}")
-    print(f"{REFUSED_TOTAL // MIB} MiB refused at {refused:08X}, "
-          f"{UNALLOCATED_TOTAL // MIB} MiB not allocated at {unallocated:08X}")
+def emptied_afterwards(case):
+    """case, then the clipboard emptied: the server would otherwise keep 1.3
+    GB for the rest of the session."""
+    def run():
+        try:
+            case()
+        finally:
+            subprocess.run([harness.WINE_RUN, tools.clipview, "empty"], stdin=subprocess.DEVNULL,
+                           capture_output=True, timeout=harness.TIMEOUT)
+    return run
 
 
-CASES = {"whole_mode": copy_capacity, "hand_over_refused": hand_over_refused}
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--nuvo", required=True)
-    parser.add_argument("--clipview", required=True)
-    parser.add_argument("case", nargs="?", choices=sorted(CASES), default="whole_mode")
-    options = parser.parse_args()
-    if not (harness.WINE_RUN and harness.PREFIX):
-        parser.error("NUVO_WINE_RUN and NUVO_WINEPREFIX must be set (run it through CTest)")
-    harness.tools.clipview = options.clipview
-    try:
-        CASES[options.case](options.nuvo, options.clipview)
-    except CaseFailed as failure:
-        print(f"FAIL {options.case}: {failure}", file=sys.stderr)
-        return 1
-    finally:
-        # The server would otherwise keep 1.3 GB for the rest of the session.
-        subprocess.run([harness.WINE_RUN, options.clipview, "empty"], stdin=subprocess.DEVNULL,
-                       capture_output=True, timeout=harness.TIMEOUT)
-    print(f"ok {options.case}")
-    return 0
+CASES = {"whole_mode": emptied_afterwards(lambda: copy_capacity(tools.nuvo)),
+         "hand_over_refused": emptied_afterwards(hand_over_refused)}
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_case_main(__doc__.splitlines()[0], CASES, ("hand_over_probe",)))

@@ -41,11 +41,21 @@ import tty
 import time
 from dataclasses import dataclass
 
-from harness import (PREFIX, TIMEOUT, WINE_RUN, CaseFailed, check, check_clipboard_kept,
-                     check_placed, fill_clipboard, run_case_main, tools, windows_path)
+from harness import (PREFIX, TIMEOUT, WINE_RUN, CaseFailed, cancel_wait_ms, check,
+                     check_clipboard_kept, check_placed, fill_clipboard, run_case_main, tools,
+                     windows_path)
 
 CTRL_C, CTRL_Z, ENTER = "\x03", "\x1a", "\r"
 CONTROL_C_EXIT = 0xC000013A
+
+# A late Ctrl+C event comes this part of nuvo.exe's wait for it after the
+# read has returned: late enough that a program taking the cut-short read for
+# the end would have copied first, early enough to fall inside the wait on a
+# busy machine.
+LATE_EVENT_MS = round(cancel_wait_ms() * 0.4)
+# Ctrl+C after the Ctrl+Z that ends typed input, one run each: from at once to
+# a fifth past the program's wait for it.
+SWEPT_CTRL_C_MS = tuple(round(cancel_wait_ms() * f) for f in (0, 0.2, 0.4, 0.6, 0.8, 0.96, 1.04, 1.2))
 
 # One line longer than a console read (4 KiB), in a pattern that shows a
 # piece lost, doubled or out of order.
@@ -82,16 +92,16 @@ ROWS = [
     # reach it: only the handler can end the run.
     Row("ctrl_c_after_a_line_ends_at_once", "", "window", keys="abc" + ENTER + CTRL_C,
         status=CONTROL_C_EXIT),
-    # Past the wait after the cut-short read (250 ms), into placement and after it.
+    # Through the wait after the cut-short read, into placement and after it.
     Row("ctrl_c_right_after_ctrl_z", "", "window", keys="typed" + ENTER + CTRL_Z + ENTER,
-        text=b"typed\r\n", late_ctrl_c=(0, 50, 100, 150, 200, 240, 260, 300)),
+        text=b"typed\r\n", late_ctrl_c=SWEPT_CTRL_C_MS),
     # The read returns first and the event follows, as the handler's thread
     # may on Windows: at once, and late enough that taking the cut-short read
     # for the end would have copied before the event came; then the other order.
     Row("ctrl_c_read_returns_before_event", "", "terminal:read-first",
         lines=("first" + ENTER, "partial"), status=CONTROL_C_EXIT),
     Row("ctrl_c_event_comes_late", "", "terminal:read-first",
-        lines=("first" + ENTER, "partial"), status=CONTROL_C_EXIT, event_delay=100),
+        lines=("first" + ENTER, "partial"), status=CONTROL_C_EXIT, event_delay=LATE_EVENT_MS),
     Row("ctrl_c_event_before_read_returns", "", "terminal:event-first",
         lines=("first" + ENTER, "partial"), status=CONTROL_C_EXIT),
     Row("ctrl_c_in_head_mode_before_first_enter", "/H", "terminal:read-first",

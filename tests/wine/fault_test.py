@@ -17,7 +17,8 @@ that the same failure twice shows the same address.
                   --recorder RECORDER ROW
 
 PROBE is tools/fault_probe.cpp built as nuvo.exe: nuvo's start-up and failure
-path, then a processor fault (with the argument "stack", a stack overflow).
+path, then a processor fault (with the argument "stack", a stack overflow;
+with "given-back", exhausted memory while it holds a captured text).
 RECORDER is tools/debugger_recorder.cpp, the prefix's debugger in the test
 session.
 
@@ -32,7 +33,7 @@ from typing import Callable, Optional
 
 from harness import (CaseFailed, check, check_clipboard_kept, check_report, clipboard_held,
                      debugger_watch, fill_clipboard, launch, nuvo_with_stdin_closed,
-                     run_case_main, scratch_path, shell, tools, windows_path, wine)
+                     run_case_main, scratch_path, shell, tools, wine_error, windows_path, wine)
 
 # Running out of 3.9 GiB of address space takes about ten seconds here.
 MEMORY_TIMEOUT = 240
@@ -86,9 +87,7 @@ def write_only_file(run):
 
 
 def stdin_write_only_by_shell():
-    # Windows refuses the read of such a handle with 5 (access denied); under
-    # Wine the read fails with 6, the number of an invalid handle. The shell
-    # opens the file for appending, so that it keeps its bytes.
+    # The shell opens the file for appending, so that it keeps its bytes.
     return write_only_file(lambda path: shell('exec "$0" "$1" 0>>"$2"', path))
 
 
@@ -206,6 +205,16 @@ def stdin_null_handle_of_a_copy_under_latin_locale():
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def text_given_back_before_the_report():
+    # The probe holds 128 MiB of this input when memory runs out.
+    endless = subprocess.Popen(["yes", "g" * 79], stdout=subprocess.PIPE)
+    try:
+        return wine(tools.probe, "given-back", stdin=endless.stdout)
+    finally:
+        endless.kill()
+        endless.wait()
+
+
 def stack_overflow():
     # The probe recurses without end; Wine raises the overflow with about 2 KiB
     # of stack left, too little for the report unless the path gets its own.
@@ -220,15 +229,19 @@ class Fault:
     program: str = "nuvo"  # the tool that fails, whose code section holds the address
     module: str = "nuvo.exe"  # as the report names it
     oem: str = "cp932"  # the report's code page
+    said_first: bytes = b""  # what the program writes on standard error before the report
 
 
 FAULTS = {
-    # Wine reuses descriptor 0 for a directory, which fails the read with 1.
-    "stdin_closed_by_shell": Fault(stdin_closed_by_shell, "EInOutError", io_error(1)),
+    "stdin_closed_by_shell": Fault(stdin_closed_by_shell, "EInOutError",
+                                   io_error(wine_error("read_of_a_closed_descriptor"))),
     "stdin_closed_with_stderr_to_file":
-        Fault(stdin_closed_with_stderr_to_file, "EInOutError", io_error(1)),
+        Fault(stdin_closed_with_stderr_to_file, "EInOutError",
+              io_error(wine_error("read_of_a_closed_descriptor"))),
     "stdin_null_handle": Fault(stdin_null_handle, "EInOutError", io_error(6)),
-    "stdin_write_only_by_shell": Fault(stdin_write_only_by_shell, "EInOutError", io_error(6)),
+    "stdin_write_only_by_shell":
+        Fault(stdin_write_only_by_shell, "EInOutError",
+              io_error(wine_error("read_of_a_write_only_descriptor"))),
     "stdin_write_only_handle": Fault(stdin_write_only_handle, "EInOutError", ACCESS_DENIED),
     "head_mode_stdin_null_handle": Fault(head_mode_stdin_null_handle, "EInOutError", io_error(6)),
     "tail_mode_stdin_null_handle": Fault(tail_mode_stdin_null_handle, "EInOutError", io_error(6)),
@@ -240,8 +253,9 @@ FAULTS = {
     # A write through a null pointer, caught by the program's top-level filter.
     "processor_fault":
         Fault(processor_fault, "EAccessViolation", "アクセス違反です", program="probe"),
-    # Windows gives 232 (ERROR_NO_DATA) for this write.
-    "help_into_closed_pipe": Fault(help_into_closed_pipe, "EInOutError", io_error(233)),
+    "help_into_closed_pipe":
+        Fault(help_into_closed_pipe, "EInOutError",
+              io_error(wine_error("write_into_a_pipe_without_reader"))),
     "help_with_stdout_closed_by_shell":
         Fault(help_with_stdout_closed_by_shell, "EInOutError", io_error(6)),
     "help_with_stdout_null_handle":
@@ -253,8 +267,15 @@ FAULTS = {
     "failure_with_stderr_null_handle": Fault(failure_with_stderr_null_handle, None),
     "memory_exhausted_by_endless_input":
         Fault(memory_exhausted_by_endless_input, "EOutOfMemory", OUT_OF_MEMORY),
-    # Wine turns EFBIG into 31 (ERROR_GEN_FAILURE); a full disk on Windows gives 112.
-    "help_into_full_file": Fault(help_into_full_file, "EInOutError", io_error(31)),
+    # The failure path gives the text's room back before it writes the report,
+    # so that the report's own system calls find memory: the probe's block of
+    # 1 MiB is granted only from the room of the text it held.
+    "text_given_back_before_the_report":
+        Fault(text_given_back_before_the_report, "EOutOfMemory", OUT_OF_MEMORY, program="probe",
+              said_first=b"given back: 1 MiB block granted\r\n"),
+    "help_into_full_file":
+        Fault(help_into_full_file, "EInOutError",
+              io_error(wine_error("write_beyond_the_file_size_limit"))),
     "stack_overflow":
         Fault(stack_overflow, "EStackOverflow", "スタックオーバーフローです", program="probe"),
     "stdin_null_handle_of_a_copy_under_latin_locale":
@@ -280,7 +301,10 @@ def run_row(name):
     if fault.kind is None:
         check(result.stderr == b"", "output with no standard error", result.stderr)
     else:
-        check_report(result.stderr, fault.kind, fault.message + ".",
+        said = result.stderr[:len(fault.said_first)]
+        check(said == fault.said_first, "standard error does not begin as expected",
+              f"expected {fault.said_first!r}", f"got {result.stderr!r}")
+        check_report(result.stderr[len(said):], fault.kind, fault.message + ".",
                      image=getattr(tools, fault.program), module=fault.module, oem=fault.oem)
     check_clipboard_kept()
 

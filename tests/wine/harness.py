@@ -6,10 +6,11 @@ cases in a dict and call run_case_main(); the tools of the build are then in
 `tools` (tools.nuvo, tools.clipview, tools.launch and the driver's own).
 
     wine(program, *args, stdin=, stdout=, stderr=, locale=, ctype=)   one run under Wine
-    launch(*options, args=, command_line=, app=, stdin=, stdout=, stderr=, locale=)
-                                   nuvo.exe (or command_line) through launch.exe:
-                                   exact raw command line, null or write-only
-                                   standard handles
+    launch(*options, program=, args=, command_line=, app=, stdin=, stdout=, stderr=,
+           locale=)
+                                   nuvo.exe (or program, or command_line) through
+                                   launch.exe: exact raw command line, null or
+                                   write-only standard handles
                                    (locale: another LANG than the Japanese one,
                                    for this run only)
     shell(script, *args, stdout=, stderr=)           nuvo.exe started from bash
@@ -25,11 +26,18 @@ cases in a dict and call run_case_main(); the tools of the build are then in
     check_failure(result, kind, message), check(condition, what, *details)
     code_section(image)            the code section's offsets in a PE image file
     poll(read, accept, seconds)    reads until the answer is accepted or time is up
+    wine_error(fault)              the error number Wine gives for a fault of
+                                   WINE_ERRORS, whose table has Windows' beside it
+    cancel_wait_ms()               nuvo.exe's wait for a Ctrl+C after an empty
+                                   console read, read from the product's source
 
-Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
+Needs a Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest);
+the scratch files of a case go beside that session's prefix, so sessions side
+by side never share them.
 """
 import argparse
 import contextlib
+import glob
 import os
 import re
 import struct
@@ -47,6 +55,44 @@ PIPE = subprocess.PIPE
 FILLED_FORMATS = {"CF_TEXT", "CF_UNICODETEXT", "NuvoTestPrivate", "CF_DIB", "CF_HDROP"}
 
 tools = argparse.Namespace()
+
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src")
+
+# Error numbers that Wine 8 gives where Windows gives another, by the fault
+# that provokes them: (under Wine, on Windows). The rows expect Wine's; should
+# a Wine update change one, exactly the rows of that fault fail.
+WINE_ERRORS = {
+    # The shell closed descriptor 0; Wine reuses it for a directory, whose
+    # read fails. On Windows a missing standard input is a null handle: 6.
+    "read_of_a_closed_descriptor": (1, 6),
+    # Standard input opened by the shell for writing only (ERROR_INVALID_HANDLE);
+    # Windows refuses such a read as ERROR_ACCESS_DENIED.
+    "read_of_a_write_only_descriptor": (6, 5),
+    # A write beyond the file-size limit (EFBIG) becomes ERROR_GEN_FAILURE; a
+    # full disk on Windows gives ERROR_DISK_FULL.
+    "write_beyond_the_file_size_limit": (31, 112),
+    # A pipe whose reader has gone (ERROR_PIPE_NOT_CONNECTED); Windows gives
+    # ERROR_NO_DATA.
+    "write_into_a_pipe_without_reader": (233, 232),
+}
+
+
+def wine_error(fault):
+    """The error number Wine gives for fault, a key of WINE_ERRORS."""
+    return WINE_ERRORS[fault][0]
+
+
+def cancel_wait_ms():
+    """How long nuvo.exe waits, after a console read that gave nothing, for
+    the Ctrl+C that may have cut the read short: kCancelWait, read from the
+    product's source so that the tests' margins follow it."""
+    pattern = re.compile(r"\bkCancelWait\s*=\s*(\d+)\s*;")
+    for path in sorted(glob.glob(os.path.join(SOURCE, "**", "*.[ch]*"), recursive=True)):
+        with open(path, encoding="utf-8", errors="replace") as f:
+            match = pattern.search(f.read())
+        if match:
+            return int(match.group(1))
+    raise CaseFailed(f"no kCancelWait = <ms>; in the sources under {os.path.abspath(SOURCE)}")
 
 
 class CaseFailed(Exception):
@@ -105,26 +151,28 @@ def wine(program, *args, stdin=b"", stdout=PIPE, stderr=PIPE, timeout=TIMEOUT, l
     return _run([WINE_RUN, program, *args], stdin, stdout, stderr, timeout, locale, ctype)
 
 
-def nuvo_line(arguments=""):
-    """nuvo.exe's quoted path, then arguments: a command line as a shell gives it."""
-    return f'"{windows_path(tools.nuvo)}" {arguments}'.rstrip()
+def nuvo_line(arguments="", program=None):
+    """nuvo.exe's (or program's) quoted path, then arguments: a command line
+    as a shell gives it."""
+    return f'"{windows_path(program or tools.nuvo)}" {arguments}'.rstrip()
 
 
 def _cp932(text):
     return text if isinstance(text, bytes) else text.encode("cp932")
 
 
-def launch(*options, args="", command_line=None, app=None, stdin=b"", stdout=PIPE,
-           stderr=PIPE, timeout=TIMEOUT, locale=None):
+def launch(*options, program=None, args="", command_line=None, app=None, stdin=b"",
+           stdout=PIPE, stderr=PIPE, timeout=TIMEOUT, locale=None):
     """Runs a program through launch.exe, which starts it with an exact raw
     command line (GetCommandLineA gets those bytes, cp932 for a str).
 
     options are launch.exe's own (--stdin=null, --stdin=write-only:PATH,
     --stdout=null, --stdout=unknown, --stderr=null, --cwd=PATH). The command
-    line is nuvo.exe's quoted path and args, or command_line as given; without
+    line is the quoted path of program (nuvo.exe unless given) and args, or
+    command_line as given; without
     app the line's first word names the program, with it app is the program
     file (lpApplicationName, so that no ".exe" is added)."""
-    raw = _cp932(command_line if command_line is not None else nuvo_line(args))
+    raw = _cp932(command_line if command_line is not None else nuvo_line(args, program))
     extra = [] if app is None else ["--app-hex=" + _cp932(app).hex()]
     return _run([WINE_RUN, tools.launch, *options, *extra, "--cmdline-hex=" + raw.hex()],
                 stdin, stdout, stderr, timeout, locale)

@@ -50,47 +50,85 @@ def check_screen(result, written, expected, what):
           f"expected {expected!r}", f"got      {written!r}")
 
 
+# --- tables: one case per row ------------------------------------------------
+
+# name, arguments, the screen written to a file
+SCREEN_ROWS = [
+    ("slash_question", "/?", "short"),
+    ("dash_question", "-?", "short"),
+    ("plus_question", "+?", "short"),
+    ("slash_help_upper", "/HELP", "short"),
+    ("help_word", "help", "short"),
+    ("bare_question", "?", "short"),
+    ("slash_double_question", "/??", "detailed"),
+    ("dash_triple_question", "-???", "detailed"),
+    ("plus_double_question_then_text", "+??abc", "detailed"),
+    ("bare_double_question_then_text", "??x", "detailed"),
+    ("quoted_request_after_a_word", 'x "/?"', "short"),
+    ("detailed_before_short", "/?? /?", "detailed"),
+]
+
+# name, the copy's file name, the usage line's program name, the notice line
+FILE_NAME_ROWS = [
+    ("upper_case_original", "NUVO.EXE", "NUVO", ""),
+    ("other_name", "copy2.exe", "copy2", ' ( "copy2.exe" is not original name )'),
+    ("old_name", "Bramit.Exe", "Bramit", ' ( "Bramit.Exe" was old name )'),
+    ("two_dots", "nuvo.old.exe", "nuvo.old", ' ( "nuvo.old.exe" is not original name )'),
+    ("no_extension", "nuvo", "nuvo", ' ( "nuvo" is not original name )'),
+    # The second byte of 表 (95 5C) is the byte of "\".
+    ("shift_jis_with_backslash_byte", "表示.exe", "表示", ' ( "表示.exe" is not original name )'),
+]
+
+# name, the program as the command line names it
+TYPED_NAME_ROWS = [
+    ("other_exe", "other.exe"),
+    ("quoted_path_elsewhere", '"C:\\elsewhere\\copy2.exe"'),
+    ("upper_case", "NUVO.EXE"),
+    ("com_extension", "nuvo.com"),
+]
+
+SWITCH_LINES = b"first\r\nsecond\nthird\n"
+
+# name, arguments, the text placed from SWITCH_LINES
+SWITCH_ROWS = [
+    ("head_wins_over_tail", "/H /T", b"first"),
+    ("head_wins_when_second", "/T /H", b"first"),
+    ("tail_lower_case", "/t", b"third"),
+    ("head_word", "-Head", b"first"),
+    ("tail_after_other_words", "a b +T", b"third"),
+    ("quoted_tail", '"/T"', b"third"),
+    ("letters_not_first_are_no_switches", "x/H /?x /X", b"first\r\nsecond\r\nthird\r\n"),
+]
+
+
 # --- cases ---------------------------------------------------------------
 
-def screens_into_a_file():
-    for arguments, name in [("/?", "short"), ("-?", "short"), ("+?", "short"),
-                            ("/HELP", "short"), ("help", "short"), ("?", "short"),
-                            ("/??", "detailed"), ("-???", "detailed"), ("+??abc", "detailed"),
-                            ("??x", "detailed"), ('x "/?"', "short"), ("/?? /?", "detailed")]:
-        result, written = run_to_file(arguments)
-        check_screen(result, written, screen(name), arguments)
+def screen_into_a_file(arguments, name):
+    result, written = run_to_file(arguments)
+    check_screen(result, written, screen(name), arguments)
 
 
-def program_file_names():
+def program_file_name(file_name, prog_name, notice):
     folder = scratch_path("help_screen_names")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     try:
-        for file_name, prog_name, notice in [
-                ("NUVO.EXE", "NUVO", ""),
-                ("copy2.exe", "copy2", ' ( "copy2.exe" is not original name )'),
-                ("Bramit.Exe", "Bramit", ' ( "Bramit.Exe" was old name )'),
-                ("nuvo.old.exe", "nuvo.old", ' ( "nuvo.old.exe" is not original name )'),
-                ("nuvo", "nuvo", ' ( "nuvo" is not original name )'),
-                # The second byte of 表 (95 5C) is the byte of "\".
-                ("表示.exe", "表示", ' ( "表示.exe" is not original name )')]:
-            # Wine shows a UTF-8 Unix name to the program in its ANSI code page.
-            copy = os.path.join(folder, file_name)
-            shutil.copyfile(tools.nuvo, copy)
-            path = windows_path(copy)
-            # The file is named as lpApplicationName, so that no ".exe" is added.
-            result = launch(command_line=f'"{path}" /?', app=path)
-            check_screen(result, result.stdout, screen("short", prog_name, notice), file_name)
+        # Wine shows a UTF-8 Unix name to the program in its ANSI code page.
+        copy = os.path.join(folder, file_name)
+        shutil.copyfile(tools.nuvo, copy)
+        path = windows_path(copy)
+        # The file is named as lpApplicationName, so that no ".exe" is added.
+        result = launch(command_line=f'"{path}" /?', app=path)
+        check_screen(result, result.stdout, screen("short", prog_name, notice), file_name)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
 
 
-def program_named_by_its_file_not_its_command_line():
+def program_named_by_its_file_not_its_command_line(typed):
     """The usage line names the program file that runs, whatever name starts
     the command line (CreateProcessA with an application name)."""
-    for typed in ["other.exe", '"C:\\elsewhere\\copy2.exe"', "NUVO.EXE", "nuvo.com"]:
-        result = launch(command_line=f"{typed} /?", app=windows_path(tools.nuvo))
-        check_screen(result, result.stdout, screen("short"), f"{typed} as the command line's program")
+    result = launch(command_line=f"{typed} /?", app=windows_path(tools.nuvo))
+    check_screen(result, result.stdout, screen("short"), f"{typed} as the command line's program")
 
 
 def help_leaves_endless_stdin_and_clipboard_alone():
@@ -112,27 +150,28 @@ def head_switch_with_detailed_request():
     check_clipboard_kept()
 
 
-def switches_choose_the_lines():
-    lines = b"first\r\nsecond\nthird\n"
-    for arguments, text in [("/H /T", b"first"), ("/T /H", b"first"), ("/t", b"third"),
-                            ("-Head", b"first"), ("a b +T", b"third"), ('"/T"', b"third"),
-                            ("x/H /?x /X", b"first\r\nsecond\r\nthird\r\n")]:
-        result = launch(args=arguments, stdin=lines)
-        check(result.returncode == 0, f"{arguments}: exit status {result.returncode}",
-              result.stderr)
-        check(result.stdout == b"" and result.stderr == b"", f"{arguments}: output",
-              result.stdout, result.stderr)
-        check_placed(text)
+def switches_choose_the_lines(arguments, text):
+    result = launch(args=arguments, stdin=SWITCH_LINES)
+    check(result.returncode == 0, f"{arguments}: exit status {result.returncode}", result.stderr)
+    check(result.stdout == b"" and result.stderr == b"", f"{arguments}: output",
+          result.stdout, result.stderr)
+    check_placed(text)
 
 
-CASES = {case.__name__: case for case in [
-    screens_into_a_file,
-    program_file_names,
-    program_named_by_its_file_not_its_command_line,
-    help_leaves_endless_stdin_and_clipboard_alone,
-    head_switch_with_detailed_request,
-    switches_choose_the_lines,
-]}
+def rows(case, table):
+    """One case per row of table: case(*row without its name), named
+    <case>_<row name>."""
+    return {f"{case.__name__}_{name}": (lambda row=row: case(*row)) for name, *row in table}
+
+
+CASES = {
+    **rows(screen_into_a_file, SCREEN_ROWS),
+    **rows(program_file_name, FILE_NAME_ROWS),
+    **rows(program_named_by_its_file_not_its_command_line, TYPED_NAME_ROWS),
+    "help_leaves_endless_stdin_and_clipboard_alone": help_leaves_endless_stdin_and_clipboard_alone,
+    "head_switch_with_detailed_request": head_switch_with_detailed_request,
+    **rows(switches_choose_the_lines, SWITCH_ROWS),
+}
 
 
 def load_fixtures(options):

@@ -22,8 +22,8 @@ import sys
 import time
 
 from harness import (PREFIX, TIMEOUT, WINE_RUN, check, check_report, clipboard_held,
-                     clipview, fill_clipboard, run_case_main, scratch_path, tools, windows_path,
-                     wine)
+                     clipview, fill_clipboard, launch, run_case_main, scratch_path, tools,
+                     windows_path, wine, wine_error)
 
 fixtures = {}
 
@@ -42,8 +42,7 @@ def run_nuvop(*arguments, stdout=subprocess.PIPE):
 
 def launch_nuvop(arguments, *options):
     """nuvop.exe through launch.exe: an exact raw command line, null handles."""
-    line = f'"{windows_path(tools.nuvop)}" {arguments}'.encode("cp932")
-    return wine(tools.launch, *options, "--cmdline-hex=" + line.hex())
+    return launch(*options, program=tools.nuvop, args=arguments)
 
 
 def check_output(result, expected, what=""):
@@ -88,7 +87,8 @@ def random_input(seed):
     return b"".join(rng.choices(pieces, weights, k=count))
 
 
-# name, nuvo's arguments, its input, what nuvo places (None: whatever it places)
+# name, nuvo's arguments, its input (or a function that makes it, so that a
+# case makes only its own), what nuvo places (None: whatever it places)
 ROUND_TRIPS = [
     ("whole_lines", "", b"abc\n" + "日本語".encode("cp932") + b"\r\nx", b"abc\r\n" +
      "日本語".encode("cp932") + b"\r\nx\r\n"),
@@ -102,23 +102,23 @@ ROUND_TRIPS = [
     ("bytes_above_0x80", "", bytes(range(0x80, 0x100)) + b"\n", bytes(range(0x80, 0x100)) +
      b"\r\n"),
     # More than the 1 MiB that nuvop hands over in one write.
-    ("text_beyond_one_write", "", b"".join(b"%07d " % i + "東京".encode("cp932") + b"\n"
-                                           for i in range(250000)), None),
-    *((f"random_{seed}", "", random_input(seed), None) for seed in range(8)),
-    *((f"random_tail_{seed}", "/T", random_input(seed), None) for seed in (100, 101)),
+    ("text_beyond_one_write", "", lambda: b"".join(b"%07d " % i + "東京".encode("cp932") + b"\n"
+                                                   for i in range(250000)), None),
+    *((f"random_{seed}", "", lambda seed=seed: random_input(seed), None) for seed in range(8)),
+    *((f"random_tail_{seed}", "/T", lambda seed=seed: random_input(seed), None)
+      for seed in (100, 101)),
 ]
 
 
 # --- cases ---------------------------------------------------------------
 
-def round_trips_give_what_nuvo_placed():
-    for name, arguments, data, expected in ROUND_TRIPS:
-        result = wine(tools.nuvo, *arguments.split(), stdin=data)
-        check(result.returncode == 0, f"{name}: nuvo.exe failed", result.stderr)
-        placed = placed_text()
-        if expected is not None:
-            check(placed == expected, f"{name}: nuvo.exe placed other text", expected, placed)
-        check_output(unchanged_by(run_nuvop), placed, name)
+def round_trip_gives_what_nuvo_placed(name, arguments, data, expected):
+    result = wine(tools.nuvo, *arguments.split(), stdin=data() if callable(data) else data)
+    check(result.returncode == 0, f"{name}: nuvo.exe failed", result.stderr)
+    placed = placed_text()
+    if expected is not None:
+        check(placed == expected, f"{name}: nuvo.exe placed other text", expected, placed)
+    check_output(unchanged_by(run_nuvop), placed, name)
 
 
 def output_to_a_file():
@@ -400,33 +400,37 @@ def file_that_cannot_be_written():
     wine(tools.nuvo, stdin=b"y" * 200000 + b"\n")
     path = scratch_path("nuvop_full.txt")
     try:
-        # A full file: Wine gives 31 where a full disk on Windows gives 112.
+        # A full file, as Wine can make one.
         result = subprocess.run(["bash", "-c", 'trap "" XFSZ; ulimit -f 64; exec "$0" "$1" > "$2"',
                                  WINE_RUN, tools.nuvop, path], stdin=subprocess.DEVNULL,
                                 capture_output=True, timeout=TIMEOUT)
     finally:
         os.remove(path)
-    check_nuvop_report(result, "EInOutError", "I/O エラー (31).")
+    check_nuvop_report(result, "EInOutError",
+                       f"I/O エラー ({wine_error('write_beyond_the_file_size_limit')}).")
 
 
-CASES = {case.__name__: case for case in [
-    round_trips_give_what_nuvo_placed,
-    output_to_a_file,
-    unicode_text_comes_out_in_the_ansi_code_page,
-    nothing_to_write,
-    other_arguments_are_ignored,
-    clipboard_held_open,
-    refused_writes,
-    help_screens,
-    slow_reader_leaves_the_clipboard_free,
-    promised_text_never_delivered,
-    every_kind_of_character,
-    ill_formed_utf16_to_utf8,
-    surrogate_pair_at_a_console_write_boundary,
-    help_screen_and_reports_on_consoles,
-    reader_that_closes_early,
-    file_that_cannot_be_written,
-]}
+CASES = {
+    **{f"round_trip_{row[0]}": (lambda row=row: round_trip_gives_what_nuvo_placed(*row))
+       for row in ROUND_TRIPS},
+    **{case.__name__: case for case in [
+        output_to_a_file,
+        unicode_text_comes_out_in_the_ansi_code_page,
+        nothing_to_write,
+        other_arguments_are_ignored,
+        clipboard_held_open,
+        refused_writes,
+        help_screens,
+        slow_reader_leaves_the_clipboard_free,
+        promised_text_never_delivered,
+        every_kind_of_character,
+        ill_formed_utf16_to_utf8,
+        surrogate_pair_at_a_console_write_boundary,
+        help_screen_and_reports_on_consoles,
+        reader_that_closes_early,
+        file_that_cannot_be_written,
+    ]},
+}
 
 
 def setup(options):
