@@ -6,7 +6,7 @@
 //
 // A step of n MiB does what nuvo.exe does with a text of n MiB: holds it in
 // pieces of 1 MiB, allocates the clipboard's block (GMEM_MOVEABLE, n MiB and
-// the zero byte) beside them, gives the pieces back, fills the block, empties
+// the zero byte) beside them, gives the pieces back, ends the block, empties
 // the clipboard and hands the block over with SetClipboardData. Each step
 // writes "<n> MiB: placed", "<n> MiB: refused" (allocated, but not taken) or
 // "<n> MiB: not allocated". Bisecting, the probe finds the largest n whose
@@ -22,7 +22,6 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -31,7 +30,7 @@ namespace {
 constexpr SIZE_T kMiB = SIZE_T{1} << 20;
 // Beyond what a 32-bit process can hold twice.
 constexpr unsigned kLimitMiB = 4096;
-constexpr unsigned kPrecisionMiB = 4;
+constexpr unsigned kPrecisionMiB = 8;
 
 enum class Outcome { kPlaced, kRefused, kNotAllocated };
 
@@ -97,7 +96,9 @@ Outcome HandOver(unsigned mib) {
         GlobalFree(block);
         return Outcome::kNotAllocated;
     }
-    std::memset(bytes, 'r', mib * kMiB);
+    // What the bytes hold does not matter to the hand-over, only where the
+    // block lies and how large it is: left unwritten, its pages cost nothing
+    // to fill, which halves a step.
     bytes[mib * kMiB] = '\0';
     GlobalUnlock(block);
     EmptyClipboard();
