@@ -12,7 +12,8 @@ constexpr DWORD kReadSize = 64 * 1024;
 
 int Fail(const char* what) {
     DWORD written;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), what, static_cast<DWORD>(lstrlenA(what)), &written, nullptr);
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), what, static_cast<DWORD>(lstrlenA(what)), &written,
+              nullptr);
     return 1;
 }
 
@@ -37,7 +38,8 @@ int main() {
     for (;;) {
         if (committed - size < kReadSize) {
             if (committed + kCommitStep > reserve ||
-                VirtualAlloc(base + committed, kCommitStep, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
+                VirtualAlloc(base + committed, kCommitStep, MEM_COMMIT, PAGE_READWRITE) ==
+                    nullptr) {
                 return Fail("baseline: input too large\r\n");
             }
             committed += kCommitStep;

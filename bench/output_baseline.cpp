@@ -8,7 +8,8 @@ namespace {
 
 int Fail(const char* what) {
     DWORD written;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), what, static_cast<DWORD>(lstrlenA(what)), &written, nullptr);
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), what, static_cast<DWORD>(lstrlenA(what)), &written,
+              nullptr);
     return 1;
 }
 

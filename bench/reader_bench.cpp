@@ -46,8 +46,8 @@ const std::size_t kPeriods[] = {80, 80, 2};
 nuvo::InputReader::Source MemorySource(const std::string& input, std::size_t period,
                                        std::size_t& at) {
     return [&input, period, &at, filled = static_cast<char*>(nullptr),
-            filledSize = std::size_t{0}](char* buffer, std::size_t capacity) mutable
-           -> nuvo::ReadResult {
+            filledSize = std::size_t{0}](char* buffer,
+                                         std::size_t capacity) mutable -> nuvo::ReadResult {
         std::size_t n = std::min(capacity, input.size() - at);
         if (n == capacity) {
             n -= n % period;

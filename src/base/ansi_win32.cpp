@@ -11,8 +11,8 @@ namespace {
 LeadBytes AskLeadBytes() {
     LeadBytes lead;
     char codePage[8] = {};
-    if (GetLocaleInfoA(GetThreadLocale(),
-                       LOCALE_IDEFAULTANSICODEPAGE, codePage, sizeof codePage) == 0) {
+    if (GetLocaleInfoA(GetThreadLocale(), LOCALE_IDEFAULTANSICODEPAGE, codePage, sizeof codePage) ==
+        0) {
         return lead;
     }
     CPINFO info;

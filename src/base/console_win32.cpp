@@ -40,8 +40,8 @@ std::uint32_t WriteConsoleBytes(void* handle, std::string_view bytes, unsigned c
     if (n <= 0) {
         return kNotDecoded;
     }
-    return WriteConsoleText(
-        handle, std::u16string_view(reinterpret_cast<const char16_t*>(wide), static_cast<std::size_t>(n)));
+    return WriteConsoleText(handle, std::u16string_view(reinterpret_cast<const char16_t*>(wide),
+                                                        static_cast<std::size_t>(n)));
 }
 
 }  // namespace nuvo

@@ -10,9 +10,7 @@ Failure InOutFailure(std::uint32_t number, const void* place) {
     return {"EInOutError", IoMessage(number), number, place};
 }
 
-void RaiseInOutError(std::uint32_t number, const void* place) {
-    throw InOutFailure(number, place);
-}
+void RaiseInOutError(std::uint32_t number, const void* place) { throw InOutFailure(number, place); }
 
 void RaiseOutOfMemory(const void* place) {
     throw Failure{"EOutOfMemory", kOutOfMemoryMessage, 0, place};
@@ -26,13 +24,9 @@ namespace {
 constexpr char kCancelKind[] = "Cancel";
 }  // namespace
 
-void RaiseCancel() {
-    throw Failure{kCancelKind, 0, kControlCExit, nullptr};
-}
+void RaiseCancel() { throw Failure{kCancelKind, 0, kControlCExit, nullptr}; }
 
-bool IsCancel(const Failure& failure) {
-    return failure.kind == kCancelKind;
-}
+bool IsCancel(const Failure& failure) { return failure.kind == kCancelKind; }
 
 Failure TakeIoResult(const void* place) {
     const std::uint32_t number = IoResult;

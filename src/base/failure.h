@@ -12,10 +12,10 @@ namespace nuvo {
 using MessageId = unsigned;
 
 struct Failure {
-    const char* kind;        // ASCII kind name printed in the report
-    MessageId message;       // 0: no message
-    std::uint32_t number;    // error number of an I/O failure, or the code of a processor fault
-    const void* place;       // code address where the failure was raised
+    const char* kind;      // ASCII kind name printed in the report
+    MessageId message;     // 0: no message
+    std::uint32_t number;  // error number of an I/O failure, or the code of a processor fault
+    const void* place;     // code address where the failure was raised
 };
 
 // The input/output failure with error number number, raised at place.

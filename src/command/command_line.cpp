@@ -6,9 +6,7 @@ namespace nuvo {
 
 namespace {
 
-bool IsSeparator(char byte) {
-    return byte != '\0' && static_cast<unsigned char>(byte) <= 0x20;
-}
+bool IsSeparator(char byte) { return byte != '\0' && static_cast<unsigned char>(byte) <= 0x20; }
 
 bool IsArgumentByte(char byte) { return static_cast<unsigned char>(byte) > 0x20; }
 
@@ -19,9 +17,7 @@ const char* TakeCharacter(std::string& text, const char* p) {
     return next;
 }
 
-const char* SkipProgramName(const char* commandLine) {
-    return NextArgument(commandLine).rest;
-}
+const char* SkipProgramName(const char* commandLine) { return NextArgument(commandLine).rest; }
 
 }  // namespace
 

@@ -7,6 +7,8 @@
 
 namespace nuvo {
 
-void ShowNuvopHelpScreen() { WriteNuvopHelpScreen(ArgumentAt(0), SystemLeadBytes(), StandardOutput()); }
+void ShowNuvopHelpScreen() {
+    WriteNuvopHelpScreen(ArgumentAt(0), SystemLeadBytes(), StandardOutput());
+}
 
 }  // namespace nuvo

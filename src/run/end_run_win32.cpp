@@ -43,8 +43,7 @@ public:
         if (id == kOutOfMemoryMessage) {
             text_ = OutOfMemoryText;
         } else if (id != 0) {
-            const int length =
-                LoadStringA(GetModuleHandleA(nullptr), id, buffer_, sizeof buffer_);
+            const int length = LoadStringA(GetModuleHandleA(nullptr), id, buffer_, sizeof buffer_);
             text_ = std::string_view(buffer_, static_cast<std::size_t>(length));
         }
     }
@@ -131,16 +130,18 @@ void FormatFailure(ReportText& report, const Failure& failure) {
     DWORD length = 0;
     MEMORY_BASIC_INFORMATION info;
     if (failure.place != nullptr &&
-        VirtualQuery(failure.place, &info, sizeof info) == sizeof info && info.State == MEM_COMMIT) {
+        VirtualQuery(failure.place, &info, sizeof info) == sizeof info &&
+        info.State == MEM_COMMIT) {
         length = GetModuleFileNameA(static_cast<HMODULE>(info.AllocationBase), path, sizeof path);
         address = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(failure.place) -
                                              reinterpret_cast<UINT_PTR>(info.AllocationBase));
     }
     if (length == 0) {
         length = GetModuleFileNameA(nullptr, path, sizeof path);
-        address = failure.place == nullptr
-                      ? 0
-                      : static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(failure.place) - 0x1000);
+        address =
+            failure.place == nullptr
+                ? 0
+                : static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(failure.place) - 0x1000);
     }
     const std::string_view module =
         FileNamePart(std::string_view(path, length), "\\", SystemLeadBytes());

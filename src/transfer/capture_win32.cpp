@@ -48,8 +48,8 @@ ReadResult ReadStandardInput(char* buffer, std::size_t capacity) {
         return {0, kCannotOpenForReading};
     }
     DWORD got = 0;
-    if (!ReadFile(input.handle, buffer, static_cast<DWORD>(ReadRequestSize(capacity, input.character)),
-                  &got, nullptr)) {
+    if (!ReadFile(input.handle, buffer,
+                  static_cast<DWORD>(ReadRequestSize(capacity, input.character)), &got, nullptr)) {
         return {0, GetLastError()};
     }
     return {got, 0};

@@ -28,8 +28,9 @@ private:
 
 std::string_view AnsiTextIn(const char* bytes, std::size_t size) {
     const void* zero = std::memchr(bytes, '\0', size);
-    return {bytes, zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes)
-                                   : size};
+    return {bytes, zero != nullptr
+                       ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes)
+                       : size};
 }
 
 // Whole UTF-16 units up to the first zero unit; an odd last byte is no unit.
@@ -43,8 +44,7 @@ std::string_view UnicodeTextIn(const char* bytes, std::size_t size) {
 
 }  // namespace
 
-void TClipboard::GetText(unsigned format,
-                         const std::function<void(std::string_view text)>& use) {
+void TClipboard::GetText(unsigned format, const std::function<void(std::string_view text)>& use) {
     OwnedMemory copy;
     std::string_view text;
     {
@@ -72,8 +72,9 @@ void TClipboard::GetText(unsigned format,
         }
         // Another program's block need not end in a zero; nothing past its
         // size is read.
-        const std::string_view blockText =
-            format == sys::kUnicodeTextFormat ? UnicodeTextIn(bytes, size) : AnsiTextIn(bytes, size);
+        const std::string_view blockText = format == sys::kUnicodeTextFormat
+                                               ? UnicodeTextIn(bytes, size)
+                                               : AnsiTextIn(bytes, size);
         copy.Take(blockText.size());
         if (copy.Get() == nullptr) {
             use(blockText);

@@ -39,7 +39,9 @@ bool SetClipboardData(unsigned format, Handle block) {
     return ::SetClipboardData(format, block) != nullptr;
 }
 Handle GetClipboardData(unsigned format) { return ::GetClipboardData(format); }
-bool IsClipboardFormatAvailable(unsigned format) { return ::IsClipboardFormatAvailable(format) != 0; }
+bool IsClipboardFormatAvailable(unsigned format) {
+    return ::IsClipboardFormatAvailable(format) != 0;
+}
 
 unsigned SystemLocale() { return GetSystemDefaultLCID(); }
 

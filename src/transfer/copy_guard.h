@@ -10,7 +10,13 @@ enum class CopyStage {
     kPlaced,     // after that, to the end of the run
 };
 
-enum class ControlEvent { kCtrlC, kCtrlBreak, kClose, kLogOff, kShutDown };
+enum class ControlEvent {
+    kCtrlC,
+    kCtrlBreak,
+    kClose,
+    kLogOff,
+    kShutDown
+};
 
 enum class ControlAction {
     kEndNow,             // end the process at once, as cancelled; the clipboard is untouched

@@ -53,16 +53,10 @@ BOOL WINAPI OnControl(DWORD code) {
             SetEvent(Cancelled);
             TerminateProcess(GetCurrentProcess(), kControlCExit);
             return TRUE;
-        case ControlAction::kWaitThenLetRunEnd:
-            WaitForSingleObject(Placed, INFINITE);
-            return TRUE;
-        case ControlAction::kWaitThenPassOn:
-            WaitForSingleObject(Placed, INFINITE);
-            return FALSE;
-        case ControlAction::kLetRunEnd:
-            return TRUE;
-        case ControlAction::kPassOn:
-            break;
+        case ControlAction::kWaitThenLetRunEnd: WaitForSingleObject(Placed, INFINITE); return TRUE;
+        case ControlAction::kWaitThenPassOn: WaitForSingleObject(Placed, INFINITE); return FALSE;
+        case ControlAction::kLetRunEnd: return TRUE;
+        case ControlAction::kPassOn: break;
     }
     return FALSE;
 }

@@ -23,7 +23,8 @@ bool InputReader::Fill() {
     const ReadResult result = source_(buffer_.get(), capacity_);
     if (result.error != 0 || result.count == 0) {
         finished_ = true;
-        if ((result.error == 0 || result.error == kOperationAborted) && cancelled_ && cancelled_()) {
+        if ((result.error == 0 || result.error == kOperationAborted) && cancelled_ &&
+            cancelled_()) {
             RaiseCancel();
         }
         if (result.error != 0 && result.error != kBrokenPipe) {

@@ -18,9 +18,9 @@ namespace nuvo {
 
 NUVO_SSE2 inline int LineBytesMask(const char* at) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
-        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\x1A')));
+    const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\x1A')));
     return _mm_movemask_epi8(hits);
 }
 
@@ -67,8 +67,8 @@ NUVO_SSE2 inline ExpandResult CopyExpandingSse2(const char* from, const char* en
     while (end - from >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
         unsigned lines = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
-        const unsigned stops = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, ctrlZ))));
+        const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, ctrlZ))));
         const unsigned limit = stops != 0 ? static_cast<unsigned>(__builtin_ctz(stops)) : 16;
         if (limit < 16) {
             lines &= (1u << limit) - 1;

@@ -132,7 +132,8 @@ private:
         const std::size_t last = pieces_.size() - 1;
         for (std::size_t i = 0; i < pieces_.size(); ++i) {
             const char* bytes = pieces_[i].bytes;
-            const std::size_t n = i == last ? static_cast<std::size_t>(cursor_ - bytes) : pieces_[i].held;
+            const std::size_t n =
+                i == last ? static_cast<std::size_t>(cursor_ - bytes) : pieces_[i].held;
             f(i, std::string_view(bytes, n));
         }
     }

@@ -6,6 +6,4 @@
 
 __declspec(dllimport) ULONGLONG WINAPI GetTickCount64(void);
 
-int main(void) {
-    return (int)(GetTickCount64() & 1) + PathIsRootA("C:\\");
-}
+int main(void) { return (int)(GetTickCount64() & 1) + PathIsRootA("C:\\"); }

@@ -156,15 +156,17 @@ TEST_F(HelpScreenTest, RefusedWriteEndsTheScreenAtTheNextCheck) {
         const char* name;
         OutputKind kind;
         std::size_t refuseAt;
-        std::size_t writesMade;     // nothing is offered after the refusal
+        std::size_t writesMade;  // nothing is offered after the refusal
         std::string acceptedBytes;
     } cases[] = {
         {"ConsoleFirstLine", OutputKind::Console, 1, 1, ""},
         {"ConsoleThirdLine", OutputKind::Console, 3, 3, lines[0] + lines[1]},
         // the 11th hand-over is the version line's first piece: its extra flush checks
-        {"ConsoleVersionPiece", OutputKind::Console, 11, 11, [&] {
+        {"ConsoleVersionPiece", OutputKind::Console, 11, 11,
+         [&] {
              std::string s;
-             for (std::size_t i = 0; i < 10; ++i) s += lines[i];
+             for (std::size_t i = 0; i < 10; ++i)
+                 s += lines[i];
              return s;
          }()},
         {"FileFirstBuffer", OutputKind::FileOrPipe, 1, 1, ""},

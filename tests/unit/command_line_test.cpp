@@ -29,7 +29,11 @@ const SplitCase kSplitCases[] = {
     {"SeveralEmptyQuotedPairs", "nuvo \"\" \"\"\"\"", {}},
     {"TwoWords", "nuvo a bc", {"a", "bc"}},
     {"TabSeparates", "nuvo a\tb", {"a", "b"}},
-    {"ControlBytesSeparate", "nuvo\x01" "a\x1F" "b\x7F", {"a", "b\x7F"}},
+    {"ControlBytesSeparate",
+     "nuvo\x01"
+     "a\x1F"
+     "b\x7F",
+     {"a", "b\x7F"}},
     {"HighBytesAreNoWhiteSpace", "nuvo \xA0\xFF", {"\xA0\xFF"}},
     {"QuotedPartGoesOnAfterQuote", "nuvo \"a b\"c", {"a bc"}},
     {"EmptyPairInsideArgument", "nuvo a\"\"b", {"ab"}},
@@ -85,7 +89,12 @@ TEST(LowerCaseBytes, LowersSingleByteLettersOnly) {
         {"HeLP", "help"},
         {"/HELP-+?", "/help-+?"},
         {"NUVO.EXE", "nuvo.exe"},
-        {"\x83" "A\x83" "B", "\x83" "A\x83" "B"},  // アイ: second bytes that look like letters
+        {"\x83"
+         "A\x83"
+         "B",
+         "\x83"
+         "A\x83"
+         "B"},  // アイ: second bytes that look like letters
         {"\x95\\\x8E\xA6.EXE", "\x95\\\x8E\xA6.exe"},
         {"\x82\x60\x83\x9F\x84\x40\x84\x60", "\x82\x81\x83\xBF\x84\x70\x84\x91"},  // ＡΑАЯ
         {std::string("A\0B", 3), std::string("a\0b", 3)},

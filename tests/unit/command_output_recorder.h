@@ -12,8 +12,8 @@ namespace nuvo::recording {
 
 struct OutputDevice {
     OutputKind kind = OutputKind::FileOrPipe;
-    std::size_t refuseAt = 0;     // 1-based hand-over to refuse; 0 refuses none
-    std::uint32_t error = 233;    // the error number of the refused one
+    std::size_t refuseAt = 0;   // 1-based hand-over to refuse; 0 refuses none
+    std::uint32_t error = 233;  // the error number of the refused one
 
     int opened = 0;
     int writes = 0;

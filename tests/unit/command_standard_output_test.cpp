@@ -44,9 +44,8 @@ TEST_F(StandardOutputTest, FileOrPipeHandsOverFullBuffersAndTheRestAtTheEnd) {
     EXPECT_EQ(device.writes, 3);
     out.HandOver();
     out.HandOver();
-    EXPECT_EQ(device.accepted,
-              (Pieces{std::string(127, 'a') + "b", std::string(128, 'c'), std::string(128, 'c'),
-                      std::string(44, 'c')}));
+    EXPECT_EQ(device.accepted, (Pieces{std::string(127, 'a') + "b", std::string(128, 'c'),
+                                       std::string(128, 'c'), std::string(44, 'c')}));
     EXPECT_EQ(IoResult, 0u);
 }
 
@@ -59,8 +58,7 @@ TEST_F(StandardOutputTest, ConsoleFlushHandsOverAtOnce) {
     out.Write(std::string(200, 'x'));
     out.Flush();
     out.HandOver();
-    EXPECT_EQ(device.accepted,
-              (Pieces{"ab", std::string(128, 'x'), std::string(72, 'x')}));
+    EXPECT_EQ(device.accepted, (Pieces{"ab", std::string(128, 'x'), std::string(72, 'x')}));
 }
 
 TEST_F(StandardOutputTest, MissingOutputRecords105AndWritesNothing) {
@@ -124,15 +122,24 @@ TEST_F(StandardOutputTest, WriteThroughHandsOverLargePiecesUncopied) {
     } cases[] = {
         {"FileOnePiece", OutputKind::FileOrPipe, "", "abc", {3}},
         {"FileBufferFirst", OutputKind::FileOrPipe, "xy", "abc", {2, 3}},
-        {"FileLargeText", OutputKind::FileOrPipe, "", std::string(2 * kLarge + 5, 'q'),
+        {"FileLargeText",
+         OutputKind::FileOrPipe,
+         "",
+         std::string(2 * kLarge + 5, 'q'),
          {kLarge, kLarge, 5}},
-        {"FileLeadByteAtCut", OutputKind::FileOrPipe, "", std::string(kLarge - 1, 'a') + "\x93\xFA",
+        {"FileLeadByteAtCut",
+         OutputKind::FileOrPipe,
+         "",
+         std::string(kLarge - 1, 'a') + "\x93\xFA",
          {kLarge, 1}},
         {"ConsolePieces", OutputKind::Console, "", std::string(kConsole + 1, 'q'), {kConsole, 1}},
         {"ConsoleLeadByteAtCut", OutputKind::Console, "", leadAtCut, {kConsole - 1, 3}},
         {"ConsoleWholeCharactersBeforeCut", OutputKind::Console, "", leadsBeforeCut, {kConsole, 2}},
-        {"ConsoleTrailByteLooksLikeLead", OutputKind::Console, "",
-         std::string(kConsole - 2, 'a') + "\x93\x93" + "\x93\xFA", {kConsole, 2}},
+        {"ConsoleTrailByteLooksLikeLead",
+         OutputKind::Console,
+         "",
+         std::string(kConsole - 2, 'a') + "\x93\x93" + "\x93\xFA",
+         {kConsole, 2}},
     };
     for (const auto& c : cases) {
         device = {};
@@ -183,8 +190,8 @@ TEST(ReaderHasGone, OnlyTheNumbersOfAPipeWhoseReaderClosedIt) {
     const struct {
         std::uint32_t error;
         bool gone;
-    } kCases[] = {{232, true}, {109, true}, {233, true}, {0, false}, {112, false}, {31, false},
-                  {5, false},  {6, false},   {105, false}};
+    } kCases[] = {{232, true}, {109, true}, {233, true}, {0, false},  {112, false},
+                  {31, false}, {5, false},  {6, false},  {105, false}};
     for (const auto& c : kCases) {
         EXPECT_EQ(ReaderHasGone(c.error), c.gone) << c.error;
     }

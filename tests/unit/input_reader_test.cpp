@@ -41,7 +41,11 @@ private:
     std::uint32_t finalError_;
 };
 
-enum class Mode { Whole, Head, Tail };
+enum class Mode {
+    Whole,
+    Head,
+    Tail
+};
 
 std::string Capture(const std::vector<std::string>& pieces, Mode mode) {
     ScriptedSource source(pieces);
@@ -92,13 +96,25 @@ const LineCase kLineCases[] = {
     {"cr_cr_lf", "a\r\r\nb", "a\r\nb\r\n", "a", "b"},
     {"cr_at_end_dropped", "a\r", "a\r\n", "a", "a"},
     {"lf_then_cr_at_end", "a\n\r", "a\r\n\r\n", "a", ""},
-    {"ctrl_z_after_line", "a\n\x1A" "b\n", "a\r\n", "a", "a"},
-    {"ctrl_z_inside_line", "a\x1A" "b\nc\n", "a\r\n", "a", "a"},
-    {"ctrl_z_first", "\x1A" "a\n", "\r\n", "", ""},
-    {"cr_before_ctrl_z", "a\r\x1A" "b", "a\r\n", "a", "a"},
+    {"ctrl_z_after_line",
+     "a\n\x1A"
+     "b\n",
+     "a\r\n", "a", "a"},
+    {"ctrl_z_inside_line",
+     "a\x1A"
+     "b\nc\n",
+     "a\r\n", "a", "a"},
+    {"ctrl_z_first",
+     "\x1A"
+     "a\n",
+     "\r\n", "", ""},
+    {"cr_before_ctrl_z",
+     "a\r\x1A"
+     "b",
+     "a\r\n", "a", "a"},
     {"nul_kept", "a\0b\n"s, "a\0b\r\n"s, "a\0b"s, "a\0b"s},
-    {"shift_jis_bytes_unchanged", "\x93\xFA\x96\x7B\r\n\x82\xA0", "\x93\xFA\x96\x7B\r\n\x82\xA0\r\n",
-     "\x93\xFA\x96\x7B", "\x82\xA0"},
+    {"shift_jis_bytes_unchanged", "\x93\xFA\x96\x7B\r\n\x82\xA0",
+     "\x93\xFA\x96\x7B\r\n\x82\xA0\r\n", "\x93\xFA\x96\x7B", "\x82\xA0"},
 };
 
 class LineRules : public testing::TestWithParam<LineCase> {};
@@ -145,7 +161,8 @@ TEST(LineRules, LineEndDenseInputFillsPiecesToTheirEnds) {
             InputReader reader(source.Function(), bufferSize);
             TextPieces text;
             CaptureInput(reader, false, false, text);
-            EXPECT_EQ(text.Joined(), whole) << testing::PrintToString(line) << " reads of " << bufferSize;
+            EXPECT_EQ(text.Joined(), whole)
+                << testing::PrintToString(line) << " reads of " << bufferSize;
         }
     }
 }
@@ -213,12 +230,9 @@ struct FailedReadCase {
 void PrintTo(const FailedReadCase& c, std::ostream* os) { *os << c.name; }
 
 const FailedReadCase kFailedReads[] = {
-    {"first_read", "", false},
-    {"inside_first_line", "ab", false},
-    {"after_lone_cr", "a\r", false},
-    {"right_after_line_end", "a\n", true},
-    {"right_after_crlf", "a\r\n", true},
-    {"inside_second_line", "a\nb", true},
+    {"first_read", "", false},           {"inside_first_line", "ab", false},
+    {"after_lone_cr", "a\r", false},     {"right_after_line_end", "a\n", true},
+    {"right_after_crlf", "a\r\n", true}, {"inside_second_line", "a\nb", true},
 };
 
 class FailedReads : public testing::TestWithParam<FailedReadCase> {};
@@ -259,7 +273,7 @@ struct CancelCase {
     std::uint32_t lastRead;  // what the read after the input gives: 0 bytes, or this error
     bool recorded;           // the probe's answer
     std::string whole, head, tail;
-    bool asked;              // whether whole mode asks the probe
+    bool asked;  // whether whole mode asks the probe
 };
 
 const CancelCase kCancelCases[] = {

@@ -64,7 +64,8 @@ TEST(Placement, BlockHoldsEveryByteAndOneZero) {
     const std::string big(TextPieces::kPieceSize * 2 + 3, 'q');
     for (const std::string& bytes : {""s, "a\0b\r\n"s, "\x93\xFA\x96\x7B\r\n"s, big}) {
         EXPECT_EQ(Place({}, bytes), "");
-        EXPECT_EQ(recording::Recorded().calls[2], "GlobalAlloc " + std::to_string(bytes.size() + 1));
+        EXPECT_EQ(recording::Recorded().calls[2],
+                  "GlobalAlloc " + std::to_string(bytes.size() + 1));
         EXPECT_EQ(recording::Recorded().blockBytes, bytes + '\0');
     }
 }
@@ -79,18 +80,29 @@ struct RefusalCase {
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 const RefusalCase kRefusals[] = {
-    {"open_refused", {.openFails = true}, "Exception",
+    {"open_refused",
+     {.openFails = true},
+     "Exception",
      {"CreateOwnerWindow", "OpenClipboard", "DestroyOwnerWindow"}},
     {"no_owner_window", {.createWindowFails = true}, "Exception", {"CreateOwnerWindow"}},
-    {"alloc_refused", {.allocFails = true}, "EOutOfMemory",
-     {"CreateOwnerWindow", "OpenClipboard", "GlobalAlloc 4", "CloseClipboard", "DestroyOwnerWindow"}},
-    {"lock_refused", {.lockFails = true}, "EOutOfMemory",
+    {"alloc_refused",
+     {.allocFails = true},
+     "EOutOfMemory",
+     {"CreateOwnerWindow", "OpenClipboard", "GlobalAlloc 4", "CloseClipboard",
+      "DestroyOwnerWindow"}},
+    {"lock_refused",
+     {.lockFails = true},
+     "EOutOfMemory",
      {"CreateOwnerWindow", "OpenClipboard", "GlobalAlloc 4", "GlobalLock", "GlobalFree",
       "CloseClipboard", "DestroyOwnerWindow"}},
-    {"failure_before_hand_over", {.emptyRaises = true}, "EInOutError",
+    {"failure_before_hand_over",
+     {.emptyRaises = true},
+     "EInOutError",
      {"CreateOwnerWindow", "OpenClipboard", "GlobalAlloc 4", "GlobalLock", "EmptyClipboard",
       "GlobalUnlock", "GlobalFree", "CloseClipboard", "DestroyOwnerWindow"}},
-    {"hand_over_refused", {.setDataFails = true}, "EOutOfMemory",
+    {"hand_over_refused",
+     {.setDataFails = true},
+     "EOutOfMemory",
      {"CreateOwnerWindow", "OpenClipboard", "GlobalAlloc 4", "GlobalLock", "EmptyClipboard",
       "SetClipboardData 1", "GlobalUnlock", "GlobalFree", "CloseClipboard", "DestroyOwnerWindow"}},
 };
@@ -125,8 +137,8 @@ struct ReadingCase {
     const char* name;
     unsigned format;
     recording::Script script;
-    const char* kind;         // of the failure raised, or ""
-    int uses;                 // how often the text was handed over
+    const char* kind;  // of the failure raised, or ""
+    int uses;          // how often the text was handed over
     std::string text;
     Calls calls;
 };
@@ -156,30 +168,93 @@ Calls CopiedRead(std::size_t size) {
 const Calls kUseCopy = {"use", "GiveBackMemory"};
 
 const ReadingCase kReadings[] = {
-    {"text_with_line_ends", kAnsi, {.textItem = "ab\r\n\x93\xFA\r\n\0"sv}, "", 1, "ab\r\n\x93\xFA\r\n",
+    {"text_with_line_ends",
+     kAnsi,
+     {.textItem = "ab\r\n\x93\xFA\r\n\0"sv},
+     "",
+     1,
+     "ab\r\n\x93\xFA\r\n",
      Join({kOpen, CopiedRead(8), kClose, kUseCopy})},
-    {"up_to_the_first_zero", kAnsi, {.textItem = "a\0b\0"sv}, "", 1, "a",
+    {"up_to_the_first_zero",
+     kAnsi,
+     {.textItem = "a\0b\0"sv},
+     "",
+     1,
+     "a",
      Join({kOpen, CopiedRead(1), kClose, kUseCopy})},
     // The block lies on a heap of exactly its size: a read past it is seen.
-    {"block_without_zero", kAnsi, {.textItem = "xyz"sv}, "", 1, "xyz",
+    {"block_without_zero",
+     kAnsi,
+     {.textItem = "xyz"sv},
+     "",
+     1,
+     "xyz",
      Join({kOpen, CopiedRead(3), kClose, kUseCopy})},
-    {"empty_text", kAnsi, {.textItem = "\0"sv}, "", 1, "", Join({kOpen, CopiedRead(0), kClose, kUseCopy})},
+    {"empty_text",
+     kAnsi,
+     {.textItem = "\0"sv},
+     "",
+     1,
+     "",
+     Join({kOpen, CopiedRead(0), kClose, kUseCopy})},
     {"no_text", kAnsi, {}, "", 0, "", Join({kOpen, kListed, kClose})},
-    {"text_listed_but_not_delivered", kAnsi, {.textListed = true}, "Exception", 0, "",
+    {"text_listed_but_not_delivered",
+     kAnsi,
+     {.textListed = true},
+     "Exception",
+     0,
+     "",
      Join({kOpen, {"IsClipboardFormatAvailable 1"}, kClose})},
     {"empty_block", kAnsi, {.textItem = ""sv}, "", 0, "", Join({kOpen, {"GlobalSize"}, kClose})},
-    {"open_refused", kAnsi, {.openFails = true}, "Exception", 0, "",
+    {"open_refused",
+     kAnsi,
+     {.openFails = true},
+     "Exception",
+     0,
+     "",
      {"CreateOwnerWindow", "OpenClipboard", "DestroyOwnerWindow"}},
-    {"no_owner_window", kAnsi, {.createWindowFails = true}, "Exception", 0, "", {"CreateOwnerWindow"}},
-    {"lock_refused", kAnsi, {.lockFails = true, .textItem = "a\0"sv}, "EOutOfMemory", 0, "",
+    {"no_owner_window",
+     kAnsi,
+     {.createWindowFails = true},
+     "Exception",
+     0,
+     "",
+     {"CreateOwnerWindow"}},
+    {"lock_refused",
+     kAnsi,
+     {.lockFails = true, .textItem = "a\0"sv},
+     "EOutOfMemory",
+     0,
+     "",
      Join({kOpen, {"GlobalSize", "GlobalLock"}, kClose})},
-    {"no_memory_for_the_copy", kAnsi, {.textItem = "abc\0"sv, .takeMemoryFails = true}, "", 1, "abc",
+    {"no_memory_for_the_copy",
+     kAnsi,
+     {.textItem = "abc\0"sv, .takeMemoryFails = true},
+     "",
+     1,
+     "abc",
      Join({kOpen, {"GlobalSize", "GlobalLock", "TakeMemory 3", "use", "GlobalUnlock"}, kClose})},
-    {"unicode_up_to_the_zero_unit", kWide, {.unicodeItem = "a\0\0\x30\0\0b\0"sv}, "", 1,
-     "a\0\0\x30"s, Join({kOpenWide, CopiedRead(4), kClose, kUseCopy})},
-    {"unicode_without_zero_and_odd_size", kWide, {.unicodeItem = "a\0b\0c"sv}, "", 1, "a\0b\0"s,
+    {"unicode_up_to_the_zero_unit",
+     kWide,
+     {.unicodeItem = "a\0\0\x30\0\0b\0"sv},
+     "",
+     1,
+     "a\0\0\x30"s,
      Join({kOpenWide, CopiedRead(4), kClose, kUseCopy})},
-    {"unicode_missing", kWide, {.textItem = "a\0"sv}, "", 0, "", Join({kOpenWide, kListed, kClose})},
+    {"unicode_without_zero_and_odd_size",
+     kWide,
+     {.unicodeItem = "a\0b\0c"sv},
+     "",
+     1,
+     "a\0b\0"s,
+     Join({kOpenWide, CopiedRead(4), kClose, kUseCopy})},
+    {"unicode_missing",
+     kWide,
+     {.textItem = "a\0"sv},
+     "",
+     0,
+     "",
+     Join({kOpenWide, kListed, kClose})},
 };
 
 class Reading : public testing::TestWithParam<ReadingCase> {};
@@ -217,7 +292,8 @@ TEST(Reading, AFailureWhileTheTextIsUsedGivesTheCopyBack) {
     EXPECT_THROW(ReadClipboardText(kAnsi, [](std::string_view) { RaiseInOutError(112, nullptr); }),
                  Failure);
     FreeClipboard();
-    EXPECT_EQ(recording::Recorded().calls, Join({kOpen, CopiedRead(1), kClose, {"GiveBackMemory"}}));
+    EXPECT_EQ(recording::Recorded().calls,
+              Join({kOpen, CopiedRead(1), kClose, {"GiveBackMemory"}}));
     EXPECT_EQ(recording::Recorded().liveWindows, 0);
 }
 

@@ -32,7 +32,8 @@ void Reset(const Script& script) {
     Block.reset();
     Item.reset();
     UnicodeItem.reset();
-    for (auto [from, to] : {std::pair{&script.textItem, &Item}, {&script.unicodeItem, &UnicodeItem}}) {
+    for (auto [from, to] :
+         {std::pair{&script.textItem, &Item}, {&script.unicodeItem, &UnicodeItem}}) {
         if (*from) {
             *to = std::make_unique<ItemBlock>();
             (*to)->handle = std::string(**from);

@@ -14,12 +14,12 @@ struct Script {
     bool openFails = false;
     bool allocFails = false;
     bool lockFails = false;
-    bool emptyRaises = false;  // EmptyClipboard throws a failure, as a fault would
-    bool setDataFails = false;  // SetClipboardData does not take the block
+    bool emptyRaises = false;    // EmptyClipboard throws a failure, as a fault would
+    bool setDataFails = false;   // SetClipboardData does not take the block
     bool localeRefused = false;  // SetClipboardData does not take the CF_LOCALE block
-    std::optional<std::string_view> textItem = {};  // the CF_TEXT block GetClipboardData gives
+    std::optional<std::string_view> textItem = {};     // the CF_TEXT block GetClipboardData gives
     std::optional<std::string_view> unicodeItem = {};  // the CF_UNICODETEXT block's bytes
-    bool textListed = false;  // a text format is listed even when no block is given
+    bool textListed = false;       // a text format is listed even when no block is given
     bool takeMemoryFails = false;  // the process's own memory cannot be had for the copy
 };
 

@@ -22,7 +22,9 @@ std::string Report(std::string_view kind, std::string_view module, std::uint32_t
 // " がモジュール " and " の " and " で発生しました。" in Shift_JIS.
 const std::string kAtModule = " \x82\xAA\x83\x82\x83W\x83\x85\x81[\x83\x8B ";
 const std::string kOf = " \x82\xCC ";
-const std::string kHappened = " \x82\xC5\x94\xAD\x90\xB6\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81" "B";
+const std::string kHappened =
+    " \x82\xC5\x94\xAD\x90\xB6\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
+    "B";
 
 struct ReportCase {
     const char* name;
@@ -67,10 +69,10 @@ TEST(Report, InputOutputMessageByNumber) {
     const struct {
         std::uint32_t number;
         MessageId id;
-    } table[] = {{2, IDS_IO_FILE_NOT_FOUND}, {3, IDS_IO_INVALID_NAME}, {4, IDS_IO_TOO_MANY_OPEN},
+    } table[] = {{2, IDS_IO_FILE_NOT_FOUND}, {3, IDS_IO_INVALID_NAME},    {4, IDS_IO_TOO_MANY_OPEN},
                  {5, IDS_IO_ACCESS_DENIED},  {100, IDS_IO_READ_PAST_END}, {101, IDS_IO_DISK_FULL},
-                 {106, IDS_IO_NOT_NUMERIC},  {0, IDS_IO_OTHER},          {1, IDS_IO_OTHER},
-                 {6, IDS_IO_OTHER},          {104, IDS_IO_OTHER},        {105, IDS_IO_OTHER}};
+                 {106, IDS_IO_NOT_NUMERIC},  {0, IDS_IO_OTHER},           {1, IDS_IO_OTHER},
+                 {6, IDS_IO_OTHER},          {104, IDS_IO_OTHER},         {105, IDS_IO_OTHER}};
     for (const auto& row : table) {
         EXPECT_EQ(IoMessage(row.number), row.id) << row.number;
     }

@@ -160,7 +160,8 @@ TEST(Reserve, PiecesEndShortByLessThanTheRoomAskedFor) {
         char* out = text.Reserve(kAsked);
         const std::size_t room = text.Room();
         ASSERT_GE(room, kAsked);
-        std::size_t n = std::min({room, expected.size() - at, step % 7 == 0 ? room : step % kAsked + 1});
+        std::size_t n =
+            std::min({room, expected.size() - at, step % 7 == 0 ? room : step % kAsked + 1});
         std::memcpy(out, expected.data() + at, n);
         text.Advance(out + n);
         at += n;
@@ -259,9 +260,9 @@ std::string LongLine(std::size_t size, char first) {
 
 TEST_F(FailingPieceMemory, EveryFailedPieceRaisesOutOfMemoryAndTheCapturedTextIsReleased) {
     const std::string input = LongLine(10000, 'a') + "\n" + "mid\r\n" + LongLine(15000, 'A');
-    for (const CaptureMode& mode : {CaptureMode{"whole", false, false},
-                                    CaptureMode{"head", true, false},
-                                    CaptureMode{"tail", false, true}}) {
+    for (const CaptureMode& mode :
+         {CaptureMode{"whole", false, false}, CaptureMode{"head", true, false},
+          CaptureMode{"tail", false, true}}) {
         SCOPED_TRACE(mode.name);
         const auto capture = [&](TextPieces& text) {
             std::size_t next = 0;

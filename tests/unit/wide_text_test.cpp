@@ -66,9 +66,17 @@ const Utf8Case kUtf8[] = {
     {"three_bytes", u"\u6771\uD55C", "\xE6\x9D\xB1\xED\x95\x9C"},
     {"surrogate_pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
     {"highest", u"\U0010FFFF\uFFFF", "\xF4\x8F\xBF\xBF\xEF\xBF\xBF"},
-    {"lone_high_then_text", u"\xD83D" u"a", "\xEF\xBF\xBD" "a"},
+    {"lone_high_then_text",
+     u"\xD83D"
+     u"a",
+     "\xEF\xBF\xBD"
+     "a"},
     {"lone_high_at_the_end", u"a\xD83D", "a\xEF\xBF\xBD"},
-    {"lone_low", u"\xDE00" u"a", "\xEF\xBF\xBD" "a"},
+    {"lone_low",
+     u"\xDE00"
+     u"a",
+     "\xEF\xBF\xBD"
+     "a"},
     {"low_before_high", u"\xDE00\xD83D", "\xEF\xBF\xBD\xEF\xBF\xBD"},
     {"high_high_low", u"\xD83D\xD83D\xDE00", "\xEF\xBF\xBD\xF0\x9F\x98\x80"},
 };

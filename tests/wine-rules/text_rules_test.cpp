@@ -26,8 +26,8 @@ std::string Hex(std::string_view bytes) {
 
 // Whether the system's code page knows every character of text.
 bool IsAssigned(std::string_view text) {
-    return MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
-                               nullptr, 0) > 0;
+    return MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, text.data(),
+                               static_cast<int>(text.size()), nullptr, 0) > 0;
 }
 
 TEST(TextRules, LocaleIsJapanese) {
@@ -89,8 +89,11 @@ TEST(TextRules, LowerCaseAgreesOnSingleBytesAndDoubleByteCharacters) {
             }
         }
     }
-    for (const std::string text : {"HELP", "/HeLp", "\x83" "AHELP", "\x82\x67\x82\x64\x82\x6B\x82\x6F",
-                                   "\x95\\\x8E\xA6.EXE", "C:\\BIN\\BRAMIT.EXE", "\xB1\xDFZ"}) {
+    for (const std::string text : {"HELP", "/HeLp",
+                                   "\x83"
+                                   "AHELP",
+                                   "\x82\x67\x82\x64\x82\x6B\x82\x6F", "\x95\\\x8E\xA6.EXE",
+                                   "C:\\BIN\\BRAMIT.EXE", "\xB1\xDFZ"}) {
         EXPECT_EQ(Hex(lower(text, system)), Hex(lower(text, standIn))) << Hex(text);
     }
 }

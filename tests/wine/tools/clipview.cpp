@@ -90,8 +90,8 @@ HWND MakeWindow() {
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = kClassName;
     RegisterClassA(&windowClass);
-    return CreateWindowExA(WS_EX_TOOLWINDOW, kClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr,
-                           nullptr, windowClass.hInstance, nullptr);
+    return CreateWindowExA(WS_EX_TOOLWINDOW, kClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                           windowClass.hInstance, nullptr);
 }
 
 // Opens the clipboard with the program's own window, so that others are locked out.
@@ -111,17 +111,28 @@ std::string FormatName(UINT format) {
         UINT format;
         const char* name;
     } standard[] = {
-        {CF_TEXT, "CF_TEXT"},          {CF_BITMAP, "CF_BITMAP"},
-        {CF_METAFILEPICT, "CF_METAFILEPICT"}, {CF_SYLK, "CF_SYLK"},
-        {CF_DIF, "CF_DIF"},            {CF_TIFF, "CF_TIFF"},
-        {CF_OEMTEXT, "CF_OEMTEXT"},    {CF_DIB, "CF_DIB"},
-        {CF_PALETTE, "CF_PALETTE"},    {CF_PENDATA, "CF_PENDATA"},
-        {CF_RIFF, "CF_RIFF"},          {CF_WAVE, "CF_WAVE"},
-        {CF_UNICODETEXT, "CF_UNICODETEXT"}, {CF_ENHMETAFILE, "CF_ENHMETAFILE"},
-        {CF_HDROP, "CF_HDROP"},        {CF_LOCALE, "CF_LOCALE"},
-        {17, "CF_DIBV5"},              {CF_OWNERDISPLAY, "CF_OWNERDISPLAY"},
-        {CF_DSPTEXT, "CF_DSPTEXT"},    {CF_DSPBITMAP, "CF_DSPBITMAP"},
-        {CF_DSPMETAFILEPICT, "CF_DSPMETAFILEPICT"}, {CF_DSPENHMETAFILE, "CF_DSPENHMETAFILE"},
+        {CF_TEXT, "CF_TEXT"},
+        {CF_BITMAP, "CF_BITMAP"},
+        {CF_METAFILEPICT, "CF_METAFILEPICT"},
+        {CF_SYLK, "CF_SYLK"},
+        {CF_DIF, "CF_DIF"},
+        {CF_TIFF, "CF_TIFF"},
+        {CF_OEMTEXT, "CF_OEMTEXT"},
+        {CF_DIB, "CF_DIB"},
+        {CF_PALETTE, "CF_PALETTE"},
+        {CF_PENDATA, "CF_PENDATA"},
+        {CF_RIFF, "CF_RIFF"},
+        {CF_WAVE, "CF_WAVE"},
+        {CF_UNICODETEXT, "CF_UNICODETEXT"},
+        {CF_ENHMETAFILE, "CF_ENHMETAFILE"},
+        {CF_HDROP, "CF_HDROP"},
+        {CF_LOCALE, "CF_LOCALE"},
+        {17, "CF_DIBV5"},
+        {CF_OWNERDISPLAY, "CF_OWNERDISPLAY"},
+        {CF_DSPTEXT, "CF_DSPTEXT"},
+        {CF_DSPBITMAP, "CF_DSPBITMAP"},
+        {CF_DSPMETAFILEPICT, "CF_DSPMETAFILEPICT"},
+        {CF_DSPENHMETAFILE, "CF_DSPENHMETAFILE"},
     };
     for (const auto& entry : standard) {
         if (entry.format == format) {
@@ -144,7 +155,8 @@ int ListFormats() {
         return 4;
     }
     std::string out;
-    for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
+    for (UINT format = EnumClipboardFormats(0); format != 0;
+         format = EnumClipboardFormats(format)) {
         out += std::to_string(format) + " " + FormatName(format) + "\n";
     }
     CloseClipboard();
@@ -346,7 +358,8 @@ int Dump() {
     }
     std::string out;
     int status = 0;
-    for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
+    for (UINT format = EnumClipboardFormats(0); format != 0;
+         format = EnumClipboardFormats(format)) {
         out += std::to_string(format) + " " + FormatName(format);
         HANDLE data = GetClipboardData(format);
         if (IsGdiFormat(format)) {
@@ -354,14 +367,14 @@ int Dump() {
             continue;
         }
         const SIZE_T size = data != nullptr ? GlobalSize(data) : 0;
-        const auto* bytes = data != nullptr ? static_cast<const unsigned char*>(GlobalLock(data))
-                                            : nullptr;
+        const auto* bytes =
+            data != nullptr ? static_cast<const unsigned char*>(GlobalLock(data)) : nullptr;
         if (bytes == nullptr) {
             out += " missing\n";
             continue;
         }
-        out += " size " + std::to_string(size) + " crc32 " + std::to_string(Crc32(bytes, size)) +
-               "\n";
+        out +=
+            " size " + std::to_string(size) + " crc32 " + std::to_string(Crc32(bytes, size)) + "\n";
         GlobalUnlock(data);
     }
     CloseClipboard();
@@ -396,8 +409,8 @@ int Hold(DWORD limitMs) {
     HANDLE released = nullptr;
     if (limitMs == INFINITE) {
         released = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-        HANDLE reader = released ? CreateThread(nullptr, 0, AwaitRelease, released, 0, nullptr)
-                                 : nullptr;
+        HANDLE reader =
+            released ? CreateThread(nullptr, 0, AwaitRelease, released, 0, nullptr) : nullptr;
         if (reader == nullptr) {
             WriteErr("clipview: could not wait for standard input\n");
             CloseClipboard();
@@ -498,9 +511,10 @@ int Owner() {
 }
 
 int Usage() {
-    WriteErr("usage: clipview.exe formats | text | wide | locale | digest | fill | empty"
-             " | unicode HEX | picture | dump | hold [SECONDS] | owner | promise[-silent] SECONDS"
-             " | open-within SECONDS | busy-span SECONDS\n");
+    WriteErr(
+        "usage: clipview.exe formats | text | wide | locale | digest | fill | empty"
+        " | unicode HEX | picture | dump | hold [SECONDS] | owner | promise[-silent] SECONDS"
+        " | open-within SECONDS | busy-span SECONDS\n");
     return 2;
 }
 
@@ -547,7 +561,8 @@ int main(int argc, char** argv) {
     if (command == "hold" && argc == 3) {
         return Hold(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) * 1000);
     }
-    if (argc == 3 && (command == "promise" || command == "promise-silent" || command == "open-within" || command == "busy-span")) {
+    if (argc == 3 && (command == "promise" || command == "promise-silent" ||
+                      command == "open-within" || command == "busy-span")) {
         const DWORD seconds = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10));
         if (command == "promise" || command == "promise-silent") {
             return Promise(seconds, command == "promise");

@@ -118,17 +118,17 @@ int TypeKeys(const PROCESS_INFORMATION& process, const std::string& keys, long l
         }
     }
     SetConsoleCtrlHandler(IgnoreControl, TRUE);
-    const HANDLE input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                     nullptr);
+    const HANDLE input =
+        CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (input == INVALID_HANDLE_VALUE) {
         return Failed("CreateFileA CONIN$");
     }
     if (!WriteKeys(input, keys)) {
         return Failed("WriteConsoleInputW");
     }
-    if (lateCtrlC >= 0 && WaitForSingleObject(process.hProcess, static_cast<DWORD>(lateCtrlC)) ==
-                              WAIT_TIMEOUT) {
+    if (lateCtrlC >= 0 &&
+        WaitForSingleObject(process.hProcess, static_cast<DWORD>(lateCtrlC)) == WAIT_TIMEOUT) {
         WriteKeys(input, "\x03");
     }
     return 0;
@@ -197,8 +197,8 @@ int RunOnScreen(std::vector<char>& line, const std::string& screen, UINT codePag
     startup.hStdInput = input;
     startup.hStdOutput = output;
     startup.hStdError = output;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process)) {
         return Failed("CreateProcessA");
     }
     CloseHandle(process.hThread);
@@ -241,9 +241,11 @@ int main(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--here") == 0) {
             here = true;
         } else if (tool::TakeValue(argv[i], "--cmdline-hex=", value)) {
-            if (!tool::DecodeHex(value, commandLine)) return Usage("bad hex in --cmdline-hex");
+            if (!tool::DecodeHex(value, commandLine))
+                return Usage("bad hex in --cmdline-hex");
         } else if (tool::TakeValue(argv[i], "--keys-hex=", value)) {
-            if (!tool::DecodeHex(value, keys)) return Usage("bad hex in --keys-hex");
+            if (!tool::DecodeHex(value, keys))
+                return Usage("bad hex in --keys-hex");
         } else if (tool::TakeValue(argv[i], "--when=", value)) {
             when = value;
         } else if (tool::TakeValue(argv[i], "--screen=", value)) {
@@ -265,7 +267,8 @@ int main(int argc, char** argv) {
     if (!screen.empty()) {
         window = here = false;
     }
-    if ((screen.empty() && window == here) || commandLine.empty() || status.empty() || (here && when.empty())) {
+    if ((screen.empty() && window == here) || commandLine.empty() || status.empty() ||
+        (here && when.empty())) {
         return Usage("one of --window and --here, --cmdline-hex and --status are needed");
     }
     if (here) {
@@ -282,7 +285,8 @@ int main(int argc, char** argv) {
             return failed;
         }
     } else if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
-                        window ? CREATE_NEW_CONSOLE : 0, nullptr, nullptr, &startup, &process)) {
+                               window ? CREATE_NEW_CONSOLE : 0, nullptr, nullptr, &startup,
+                               &process)) {
         return Failed("CreateProcessA");
     } else {
         CloseHandle(process.hThread);

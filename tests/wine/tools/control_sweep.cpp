@@ -45,8 +45,7 @@ HANDLE Error = nullptr;
 
 void Write(HANDLE to, const std::string& text) {
     DWORD written = 0;
-    WriteFile(to, text.data(), static_cast<DWORD>(text.size()), &written,
-              nullptr);
+    WriteFile(to, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 HANDLE Inheritable(HANDLE own) {
@@ -61,15 +60,15 @@ HANDLE Inheritable(HANDLE own) {
 
 int Failed(const char* call) {
     Write(Error, std::string("control_sweep: ") + call + " failed, error " +
-                                std::to_string(GetLastError()) + "\n");
+                     std::to_string(GetLastError()) + "\n");
     return 4;
 }
 
 int Usage(const std::string& why) {
     Write(Error, "control_sweep: " + why +
-                                "\nusage: control_sweep.exe --cmdline-hex=HEX --size=BYTES"
-                                " --moment=reading|ended|opened|placed [--runs=N] [--step-us=US]"
-                                " [--timeout=SECONDS]\n");
+                     "\nusage: control_sweep.exe --cmdline-hex=HEX --size=BYTES"
+                     " --moment=reading|ended|opened|placed [--runs=N] [--step-us=US]"
+                     " [--timeout=SECONDS]\n");
     return 2;
 }
 
@@ -171,14 +170,14 @@ bool WriteInput(HANDLE pipe, const std::string& input, std::size_t from, std::si
 // Waits, without giving up the processor, until the clipboard is seen open by
 // a window of another program, or the program has ended.
 void WaitForOpen(HANDLE process) {
-    while (GetOpenClipboardWindow() == nullptr &&
-           WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+    while (GetOpenClipboardWindow() == nullptr && WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
     }
 }
 
 void WaitForPlaced(HANDLE process, DWORD filledSequence) {
-    while ((GetClipboardSequenceNumber() == filledSequence || GetOpenClipboardWindow() != nullptr) &&
-           WaitForSingleObject(process, 1) == WAIT_TIMEOUT) {
+    while (
+        (GetClipboardSequenceNumber() == filledSequence || GetOpenClipboardWindow() != nullptr) &&
+        WaitForSingleObject(process, 1) == WAIT_TIMEOUT) {
     }
 }
 
@@ -193,7 +192,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* value = nullptr;
         if (tool::TakeValue(argv[i], "--cmdline-hex=", value)) {
-            if (!tool::DecodeHex(value, commandLine)) return Usage("bad hex in --cmdline-hex");
+            if (!tool::DecodeHex(value, commandLine))
+                return Usage("bad hex in --cmdline-hex");
         } else if (tool::TakeValue(argv[i], "--size=", value)) {
             size = std::strtoul(value, nullptr, 10);
         } else if (tool::TakeValue(argv[i], "--moment=", value)) {
@@ -293,8 +293,8 @@ int main(int argc, char** argv) {
             WaitForSingleObject(process.hProcess, INFINITE);
         }
         CloseHandle(process.hProcess);
-        Write(Output, "run " + std::to_string(run) + " status " + status +
-                                     " clipboard " + Classify(window, privateFormat, input) + "\n");
+        Write(Output, "run " + std::to_string(run) + " status " + status + " clipboard " +
+                          Classify(window, privateFormat, input) + "\n");
     }
     return 0;
 }

@@ -32,7 +32,11 @@ constexpr SIZE_T kMiB = SIZE_T{1} << 20;
 constexpr unsigned kLimitMiB = 4096;
 constexpr unsigned kPrecisionMiB = 8;
 
-enum class Outcome { kPlaced, kRefused, kNotAllocated };
+enum class Outcome {
+    kPlaced,
+    kRefused,
+    kNotAllocated
+};
 
 void WriteOut(const std::string& text) {
     DWORD written = 0;

@@ -27,14 +27,9 @@ constexpr char kClassName[] = "NuvoTestKeepAlive";
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CLOSE:
-            DestroyWindow(window);
-            return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
-        default:
-            return DefWindowProcA(window, message, wParam, lParam);
+        case WM_CLOSE: DestroyWindow(window); return 0;
+        case WM_DESTROY: PostQuitMessage(0); return 0;
+        default: return DefWindowProcA(window, message, wParam, lParam);
     }
 }
 
@@ -65,8 +60,8 @@ int Run(DWORD limitMs) {
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = kClassName;
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, kClassName, "nuvo test keepalive", WS_POPUP,
-                                  0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance, nullptr);
+    HWND window = CreateWindowExA(WS_EX_TOOLWINDOW, kClassName, "nuvo test keepalive", WS_POPUP, 0,
+                                  0, 0, 0, nullptr, nullptr, windowClass.hInstance, nullptr);
     if (window == nullptr) {
         WriteOut("keepalive: CreateWindowExA failed\n");
         return 1;

@@ -90,7 +90,8 @@ public:
         }
         peb_ = basic.peb;
         DWORD base = 0, header = 0, entry = 0;
-        if (!Read(peb_ + 8, base) || !Read(base + 0x3C, header) || !Read(base + header + 0x28, entry)) {
+        if (!Read(peb_ + 8, base) || !Read(base + 0x3C, header) ||
+            !Read(base + header + 0x28, entry)) {
             return false;
         }
         entry_ = base + entry;
@@ -143,7 +144,9 @@ private:
         ULONG_PTR parentId;
     };
 
-    static void* Address(DWORD value) { return reinterpret_cast<void*>(static_cast<UINT_PTR>(value)); }
+    static void* Address(DWORD value) {
+        return reinterpret_cast<void*>(static_cast<UINT_PTR>(value));
+    }
     bool Read(DWORD address, DWORD& value) const {
         return ReadProcessMemory(process_, Address(address), &value, sizeof value, nullptr) != 0;
     }
@@ -165,8 +168,8 @@ int EchoCommandLine() {
     }
     hex += '\n';
     DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), hex.data(), static_cast<DWORD>(hex.size()),
-              &written, nullptr);
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), hex.data(), static_cast<DWORD>(hex.size()), &written,
+              nullptr);
     return 0;
 }
 
@@ -180,16 +183,19 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* value = nullptr;
         if (tool::TakeValue(argv[i], "--cmdline-hex=", value)) {
-            if (!tool::DecodeHex(value, commandLine)) return Usage("bad hex in --cmdline-hex");
+            if (!tool::DecodeHex(value, commandLine))
+                return Usage("bad hex in --cmdline-hex");
             haveCommandLine = true;
         } else if (tool::TakeValue(argv[i], "--app-hex=", value)) {
-            if (!tool::DecodeHex(value, app)) return Usage("bad hex in --app-hex");
+            if (!tool::DecodeHex(value, app))
+                return Usage("bad hex in --app-hex");
             haveApp = true;
         } else if (tool::TakeValue(argv[i], "--app=", value)) {
             app = value;
             haveApp = true;
         } else if (tool::TakeValue(argv[i], "--cwd-hex=", value)) {
-            if (!tool::DecodeHex(value, cwd)) return Usage("bad hex in --cwd-hex");
+            if (!tool::DecodeHex(value, cwd))
+                return Usage("bad hex in --cwd-hex");
             haveCwd = true;
         } else if (tool::TakeValue(argv[i], "--cwd=", value)) {
             cwd = value;
@@ -248,8 +254,8 @@ int main(int argc, char** argv) {
     line.push_back('\0');
     PROCESS_INFORMATION process = {};
     if (!CreateProcessA(haveApp ? app.c_str() : nullptr, line.data(), nullptr, nullptr, TRUE,
-                        unknownOut ? CREATE_SUSPENDED : 0, nullptr,
-                        haveCwd ? cwd.c_str() : nullptr, &startup, &process)) {
+                        unknownOut ? CREATE_SUSPENDED : 0, nullptr, haveCwd ? cwd.c_str() : nullptr,
+                        &startup, &process)) {
         WriteErr("launch: CreateProcessA failed, error " + std::to_string(GetLastError()) + "\n");
         return 251;
     }
@@ -260,8 +266,10 @@ int main(int argc, char** argv) {
             ResumeThread(process.hThread);
         }
         if (!placed || !hold.SwapOutputAtEntry(process.hThread, unknown)) {
-            WriteErr("launch: could not give the child its standard output at its entry point, "
-                     "error " + std::to_string(GetLastError()) + "\n");
+            WriteErr(
+                "launch: could not give the child its standard output at its entry point, "
+                "error " +
+                std::to_string(GetLastError()) + "\n");
             TerminateProcess(process.hProcess, 251);
             return 251;
         }
