@@ -72,7 +72,7 @@ set_property(GLOBAL PROPERTY NUVO_WINE_NEXT 1)
 # unless they say NO_CLIPBOARD: a test that runs nuvo.exe should keep it,
 # because a run that goes wrong may copy. A clipboard test goes to the session
 # with the fewest expected seconds so far; SECONDS is its own (default 2),
-# also its COST, so that CTest starts the long ones first. MEMORY: the test
+# also its COST when there are several sessions. MEMORY: the test
 # takes gigabytes, and runs alone among those that say so (the lock "memory").
 function(nuvo_wine_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "NO_CLIPBOARD;MEMORY" "TIMEOUT;SECONDS"
@@ -116,8 +116,14 @@ function(nuvo_wine_test name)
     set_tests_properties(${name} PROPERTIES
         FIXTURES_REQUIRED wine_${session}
         TIMEOUT ${arg_TIMEOUT}
-        COST ${arg_SECONDS}
         ENVIRONMENT "NUVO_WINEPREFIX=${prefix};NUVO_WINE_RUN=${NUVO_WINE_RUN};${arg_ENVIRONMENT}")
+    # With sessions side by side the long tests start first, so that none is
+    # left running alone at the end. With one session the order changes
+    # nothing but what runs after the tests of gigabytes, which leave Wine
+    # slower for a while: those go last, in the order they were added.
+    if(NUVO_WINE_SESSIONS GREATER 1)
+        set_tests_properties(${name} PROPERTIES COST ${arg_SECONDS})
+    endif()
     set(locks "")
     if(NOT arg_NO_CLIPBOARD)
         list(APPEND locks clipboard_${session})

@@ -42,7 +42,7 @@ import time
 from dataclasses import dataclass
 
 from harness import (PREFIX, TIMEOUT, WINE_RUN, CaseFailed, cancel_wait_ms, check,
-                     check_clipboard_kept, check_placed, fill_clipboard, run_case_main, tools,
+                     check_clipboard_kept, check_placed, fill_clipboard, row_cases, run_case_main, tools,
                      windows_path)
 
 CTRL_C, CTRL_Z, ENTER = "\x03", "\x1a", "\r"
@@ -268,19 +268,8 @@ def run_row(row):
         shutil.rmtree(work, ignore_errors=True)
 
 
-def case(row):
-    def run():
-        run_row(row)
-    run.__name__ = row.name
-    return run
-
-
-CASES = {row.name: case(row) for row in ROWS}
-
-
-def setup(options):
-    tools.console_type = options.console_type
+CASES = row_cases(ROWS, run_row)
 
 
 if __name__ == "__main__":
-    sys.exit(run_case_main(__doc__.splitlines()[0], CASES, ("console_type",), setup))
+    sys.exit(run_case_main(__doc__.splitlines()[0], CASES, ("console_type",)))

@@ -17,7 +17,7 @@ import collections
 import sys
 from dataclasses import dataclass
 
-from harness import TIMEOUT, WINE_RUN, check, run_case_main, tools, windows_path, wine
+from harness import TIMEOUT, WINE_RUN, check, row_cases, run_case_main, tools, windows_path, wine
 
 CONTROL_C_EXIT = 0xC000013A
 CANCELLED = (f"0x{CONTROL_C_EXIT:08X}", "kept")
@@ -65,19 +65,8 @@ def run_row(row):
     print(f"{row.name}: {dict(outcomes)}")
 
 
-def case(row):
-    def run():
-        run_row(row)
-    run.__name__ = row.name
-    return run
-
-
-CASES = {row.name: case(row) for row in ROWS}
-
-
-def setup(options):
-    tools.control_sweep = options.control_sweep
+CASES = row_cases(ROWS, run_row)
 
 
 if __name__ == "__main__":
-    sys.exit(run_case_main(__doc__.splitlines()[0], CASES, ("control_sweep",), setup))
+    sys.exit(run_case_main(__doc__.splitlines()[0], CASES, ("control_sweep",)))

@@ -362,6 +362,11 @@ def debugger_watch():
 
 # --- the driver's command line --------------------------------------------
 
+def row_cases(rows, run_row):
+    """One case for each row of a table, named after the row."""
+    return {row.name: (lambda row=row: run_row(row)) for row in rows}
+
+
 def run_case_main(description, cases, extra_options=(), setup=None):
     """The command line that every black-box driver shares.
 
