@@ -2,6 +2,7 @@
 // reading of the clipboard's text.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string_view>
 
@@ -12,6 +13,8 @@ namespace nuvo {
 
 class TClipboard {
 public:
+    static constexpr std::size_t kCopyPieceSize = std::size_t{16} << 20;
+
     TClipboard() = default;
     TClipboard(const TClipboard&) = delete;
     TClipboard& operator=(const TClipboard&) = delete;
@@ -36,12 +39,15 @@ public:
     // (the whole block when it holds none; a Unicode text in whole units).
     // The text is copied into the process's own memory and the clipboard
     // closed before use is called, so that a slow writer keeps no other
-    // program out; only when that memory cannot be had is use called with the
-    // text in place in the locked block, while the clipboard is open. use is
-    // not called when the clipboard holds no text. A text format that is
-    // listed but not delivered (an owner that does not render it) raises the
-    // clipboard failure; a block that cannot be locked raises the failure for
-    // exhausted memory, as in placement. Nothing on the clipboard changes.
+    // program out; the copy is handed over in pieces of kCopyPieceSize bytes
+    // at most, in order, a Unicode one never between the two halves of a
+    // surrogate pair (see CopyPieceLength). Only when that memory cannot be
+    // had is use called once with the text in place in the locked block,
+    // while the clipboard is open. use is not called when the clipboard
+    // holds no text. A text format that is listed but not delivered (an owner
+    // that does not render it) raises the clipboard failure; a block that
+    // cannot be locked raises the failure for exhausted memory, as in
+    // placement. Nothing on the clipboard changes.
     void GetText(unsigned format, const std::function<void(std::string_view text)>& use);
 
 private:
@@ -58,6 +64,11 @@ TClipboard& Clipboard();
 void FreeClipboard();
 
 void PlaceOnClipboard(TextPieces& text);
+// The length of the first piece of text that reading hands over: all of it up
+// to limit bytes; else limit, in whole UTF-16 units when unicode, less the
+// last unit when it is a high surrogate.
+std::size_t CopyPieceLength(std::string_view text, std::size_t limit, bool unicode);
+
 void ReadClipboardText(unsigned format, const std::function<void(std::string_view text)>& use);
 
 }  // namespace nuvo

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <vector>
 
 #include "base/failure.h"
 #include "transfer/clipboard.h"
@@ -8,22 +9,55 @@ namespace nuvo {
 
 namespace {
 
-// The process's own memory that a copy of the clipboard's text lies in.
-class OwnedMemory {
+// The copy of the clipboard's text in the process's own memory, in pieces: a
+// 32-bit process that holds the clipboard's block of a gigabyte seldom finds a
+// second such block beside it, but finds room for the same bytes in pieces.
+class CopiedText {
 public:
-    OwnedMemory() = default;
-    OwnedMemory(const OwnedMemory&) = delete;
-    OwnedMemory& operator=(const OwnedMemory&) = delete;
-    ~OwnedMemory() {
-        if (memory_ != nullptr) {
-            sys::GiveBackMemory(memory_);
-        }
+    CopiedText() = default;
+    CopiedText(const CopiedText&) = delete;
+    CopiedText& operator=(const CopiedText&) = delete;
+    ~CopiedText() { GiveBack(); }
+
+    // Copies text piece by piece; false, with nothing held, when the memory
+    // for a piece cannot be had. An empty text is one empty piece.
+    bool Copy(std::string_view text, bool unicode) {
+        pieces_.reserve(text.size() / TClipboard::kCopyPieceSize + 2);
+        do {
+            const std::size_t n = CopyPieceLength(text, TClipboard::kCopyPieceSize, unicode);
+            char* piece = static_cast<char*>(sys::TakeMemory(n));
+            if (piece == nullptr) {
+                GiveBack();
+                return false;
+            }
+            std::memcpy(piece, text.data(), n);
+            pieces_.push_back({piece, n});
+            text.remove_prefix(n);
+        } while (!text.empty());
+        return true;
     }
-    void Take(std::size_t size) { memory_ = static_cast<char*>(sys::TakeMemory(size)); }
-    char* Get() const { return memory_; }
+
+    // Hands the pieces to use in order, each given back once used.
+    void Use(const std::function<void(std::string_view text)>& use) {
+        for (std::size_t i = 0; i < pieces_.size(); ++i) {
+            use(pieces_[i]);
+            sys::GiveBackMemory(const_cast<char*>(pieces_[i].data()));
+            pieces_[i] = {};
+        }
+        pieces_.clear();
+    }
 
 private:
-    char* memory_ = nullptr;
+    void GiveBack() {
+        for (const std::string_view piece : pieces_) {
+            if (piece.data() != nullptr) {
+                sys::GiveBackMemory(const_cast<char*>(piece.data()));
+            }
+        }
+        pieces_.clear();
+    }
+
+    std::vector<std::string_view> pieces_;
 };
 
 std::string_view AnsiTextIn(const char* bytes, std::size_t size) {
@@ -45,8 +79,7 @@ std::string_view UnicodeTextIn(const char* bytes, std::size_t size) {
 }  // namespace
 
 void TClipboard::GetText(unsigned format, const std::function<void(std::string_view text)>& use) {
-    OwnedMemory copy;
-    std::string_view text;
+    CopiedText copy;
     {
         OpenGuard open(*this);
         const sys::Handle block = sys::GetClipboardData(format);
@@ -75,15 +108,24 @@ void TClipboard::GetText(unsigned format, const std::function<void(std::string_v
         const std::string_view blockText = format == sys::kUnicodeTextFormat
                                                ? UnicodeTextIn(bytes, size)
                                                : AnsiTextIn(bytes, size);
-        copy.Take(blockText.size());
-        if (copy.Get() == nullptr) {
+        if (!copy.Copy(blockText, format == sys::kUnicodeTextFormat)) {
             use(blockText);
             return;
         }
-        std::memcpy(copy.Get(), blockText.data(), blockText.size());
-        text = std::string_view(copy.Get(), blockText.size());
     }
-    use(text);
+    copy.Use(use);
+}
+
+std::size_t CopyPieceLength(std::string_view text, std::size_t limit, bool unicode) {
+    if (text.size() <= limit) {
+        return text.size();
+    }
+    std::size_t n = unicode ? limit & ~std::size_t{1} : limit;
+    // A high surrogate (D800-DBFF, little-endian) stays with the low one after it.
+    if (unicode && n >= 2 && (static_cast<unsigned char>(text[n - 1]) & 0xFC) == 0xD8) {
+        n -= 2;
+    }
+    return n;
 }
 
 void ReadClipboardText(unsigned format, const std::function<void(std::string_view text)>& use) {

@@ -287,6 +287,75 @@ TEST_P(Reading, CopiesTheTextOutClosesAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Table, Reading, testing::ValuesIn(kReadings),
                          [](const auto& row) { return std::string(row.param.name); });
 
+struct PieceCase {
+    const char* name;
+    std::string_view text;
+    std::size_t limit;
+    bool unicode;
+    std::size_t length;
+};
+
+void PrintTo(const PieceCase& c, std::ostream* os) { *os << c.name; }
+
+// UTF-16LE: a high surrogate is D800-DBFF, so its second byte is D8-DB.
+const PieceCase kPieces[] = {
+    {"shorter_than_the_limit_whole", "abc", 4, false, 3},
+    {"as_long_as_the_limit_whole", "abcd", 4, true, 4},
+    {"bytes_cut_at_the_limit", "abcdef", 4, false, 4},
+    {"bytes_cut_anywhere", "ab\x93\xFA", 3, false, 3},
+    {"units_cut_at_a_whole_unit", "a\0b\0c\0"sv, 5, true, 4},
+    {"high_surrogate_stays_with_its_pair", "a\0\x3D\xD8\x00\xDE"sv, 4, true, 2},
+    {"low_surrogate_may_end_a_piece",
+     "\x3D\xD8\x00\xDE"
+     "a\0"sv,
+     4, true, 4},
+    {"byte_d8_in_ansi_text_is_no_surrogate",
+     "a\xD8"
+     "bc",
+     2, false, 2},
+};
+
+class CopyPieces : public testing::TestWithParam<PieceCase> {};
+
+TEST_P(CopyPieces, NeverSplitAUnitOrASurrogatePair) {
+    const PieceCase& c = GetParam();
+    EXPECT_EQ(CopyPieceLength(c.text, c.limit, c.unicode), c.length);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CopyPieces, testing::ValuesIn(kPieces),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A text longer than a piece goes out in pieces, in order, each given back
+// after its use, all after the clipboard is closed.
+TEST(Reading, ALongTextIsCopiedAndHandedOverInPieces) {
+    constexpr std::size_t kPiece = TClipboard::kCopyPieceSize;
+    std::string item(2 * kPiece + 3, 'x');
+    for (std::size_t i = 0; i < item.size(); i += 4093) {
+        item[i] = static_cast<char>('a' + i % 26);
+    }
+    item.push_back('\0');
+    recording::Reset({.textItem = std::string_view(item)});
+    std::string text;
+    int uses = 0;
+    ReadClipboardText(kAnsi, [&](std::string_view bytes) {
+        ++uses;
+        text += bytes;
+        recording::Note("use");
+    });
+    FreeClipboard();
+    item.pop_back();
+    EXPECT_EQ(uses, 3);
+    EXPECT_TRUE(text == item);
+    const Calls copied = {"GlobalSize",
+                          "GlobalLock",
+                          "TakeMemory " + std::to_string(kPiece),
+                          "TakeMemory " + std::to_string(kPiece),
+                          "TakeMemory 3",
+                          "GlobalUnlock"};
+    EXPECT_EQ(recording::Recorded().calls,
+              Join({kOpen, copied, kClose, kUseCopy, kUseCopy, kUseCopy}));
+}
+
 TEST(Reading, AFailureWhileTheTextIsUsedGivesTheCopyBack) {
     recording::Reset({.textItem = "a\0"sv});
     EXPECT_THROW(ReadClipboardText(kAnsi, [](std::string_view) { RaiseInOutError(112, nullptr); }),
