@@ -177,7 +177,7 @@ std::wstring ScreenText(HANDLE output) {
     return text;
 }
 
-int RunOnScreen(std::vector<char>& line, const std::string& screen, UINT codePage,
+int RunOnScreen(const std::string& commandLine, const std::string& screen, UINT codePage,
                 const std::string& keys, PROCESS_INFORMATION& process) {
     FreeConsole();
     if (!AllocConsole()) {
@@ -191,17 +191,9 @@ int RunOnScreen(std::vector<char>& line, const std::string& screen, UINT codePag
     if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE) {
         return Failed("CreateFileA CONOUT$");
     }
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = output;
-    startup.hStdError = output;
-    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    if (!tool::StartWithHandles(commandLine, input, output, output, process)) {
         return Failed("CreateProcessA");
     }
-    CloseHandle(process.hThread);
     std::vector<INPUT_RECORD> records;
     for (char byte : keys) {
         AddKey(records, byte);
@@ -281,7 +273,8 @@ int main(int argc, char** argv) {
     line.push_back('\0');
     PROCESS_INFORMATION process = {};
     if (!screen.empty()) {
-        if (const int failed = RunOnScreen(line, screen, codePage, keys, process); failed != 0) {
+        if (const int failed = RunOnScreen(commandLine, screen, codePage, keys, process);
+            failed != 0) {
             return failed;
         }
     } else if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
@@ -299,16 +292,8 @@ int main(int argc, char** argv) {
         return acted;
     }
 
-    std::string result = "timeout\n";
-    if (WaitForSingleObject(process.hProcess, timeout * 1000) == WAIT_OBJECT_0) {
-        DWORD code = 0;
-        GetExitCodeProcess(process.hProcess, &code);
-        char text[32];
-        std::snprintf(text, sizeof text, "exit 0x%08lX\n", static_cast<unsigned long>(code));
-        result = text;
-    } else {
-        TerminateProcess(process.hProcess, 255);
-    }
+    const std::string exit = tool::AwaitExit(process.hProcess, timeout * 1000);
+    const std::string result = exit.empty() ? "timeout\n" : "exit " + exit + "\n";
     const HANDLE file = CreateFileA(status.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;

@@ -244,20 +244,10 @@ int main(int argc, char** argv) {
             return Failed("CreatePipe");
         }
         SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
-        STARTUPINFOA startup = {};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = readEnd;
-        startup.hStdOutput = childOutput;
-        startup.hStdError = childError;
-        std::vector<char> line(commandLine.begin(), commandLine.end());
-        line.push_back('\0');
         PROCESS_INFORMATION process = {};
-        if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                            &startup, &process)) {
+        if (!tool::StartWithHandles(commandLine, readEnd, childOutput, childError, process)) {
             return Failed("CreateProcessA");
         }
-        CloseHandle(process.hThread);
         CloseHandle(readEnd);
 
         const LONGLONG delay = static_cast<LONGLONG>(run) * stepUs;
@@ -281,16 +271,9 @@ int main(int argc, char** argv) {
             GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
         }
 
-        std::string status = "timeout";
-        if (WaitForSingleObject(process.hProcess, timeout * 1000) == WAIT_OBJECT_0) {
-            DWORD code = 0;
-            GetExitCodeProcess(process.hProcess, &code);
-            char text[16];
-            std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(code));
-            status = text;
-        } else {
-            TerminateProcess(process.hProcess, 255);
-            WaitForSingleObject(process.hProcess, INFINITE);
+        std::string status = tool::AwaitExit(process.hProcess, timeout * 1000);
+        if (status.empty()) {
+            status = "timeout";
         }
         CloseHandle(process.hProcess);
         Write(Output, "run " + std::to_string(run) + " status " + status + " clipboard " +

@@ -1,12 +1,14 @@
-// What several of the test tools do alike: their command-line values and
-// their message loops. Header only, so each tool stays one program file.
+// What several of the test tools do alike: their command-line values, their
+// message loops and the programs they start and wait for. Header only, so each tool stays one program file.
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace tool {
 
@@ -76,6 +78,43 @@ inline bool ServeMessages(HANDLE stop, DWORD limitMs) {
             DispatchMessageA(&message);
         }
     }
+}
+
+// Starts commandLine with in, out and err as its standard handles, which it
+// inherits; the thread's handle is closed at once. False when CreateProcessA
+// fails.
+inline bool StartWithHandles(const std::string& commandLine, HANDLE in, HANDLE out, HANDLE err,
+                             PROCESS_INFORMATION& process) {
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    // CreateProcessA may write into the command line, so it gets its own buffer.
+    std::vector<char> line(commandLine.begin(), commandLine.end());
+    line.push_back('\0');
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    return true;
+}
+
+// The exit status of process as "0x" and eight hex digits once it has ended
+// within ms; "" when it has not, after ending it.
+inline std::string AwaitExit(HANDLE process, DWORD ms) {
+    if (WaitForSingleObject(process, ms) != WAIT_OBJECT_0) {
+        TerminateProcess(process, 255);
+        WaitForSingleObject(process, INFINITE);
+        return {};
+    }
+    DWORD code = 0;
+    GetExitCodeProcess(process, &code);
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(code));
+    return text;
 }
 
 }  // namespace tool
