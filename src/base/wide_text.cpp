@@ -20,11 +20,9 @@ std::size_t WidePieceLength(std::u16string_view text, std::size_t largest) {
 }
 
 std::size_t WholeCharacterLength(std::string_view bytes, const LeadBytes& lead) {
-    std::size_t run = 0;
-    while (run < bytes.size() && lead(bytes[bytes.size() - 1 - run])) {
-        ++run;
-    }
-    return run % 2 == 1 ? bytes.size() - 1 : bytes.size();
+    // A byte after the end would be a trail byte exactly when the last one
+    // still waits for its second byte.
+    return IsTrailByte(bytes, bytes.size(), lead) ? bytes.size() - 1 : bytes.size();
 }
 
 void AppendUtf8(std::string& out, std::u16string_view text) {

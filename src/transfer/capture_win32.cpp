@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "base/console_win32.h"
 #include "base/failure.h"
 #include "transfer/capture_win32.h"
 #include "transfer/copy_guard_win32.h"
@@ -32,8 +33,7 @@ struct StandardInput {
 StandardInput OpenStandardInput() {
     const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
     const bool character = handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR;
-    DWORD mode = 0;
-    return {handle, character, character && GetConsoleMode(handle, &mode)};
+    return {handle, character, character && IsConsole(handle)};
 }
 
 // Opens standard input at the first read.
