@@ -4,8 +4,6 @@
 
 namespace nuvo {
 
-std::uint32_t IoResult = 0;
-
 Failure InOutFailure(std::uint32_t number, const void* place) {
     return {"EInOutError", IoMessage(number), number, place};
 }
@@ -22,18 +20,17 @@ void RaiseClipboardBusy(const void* place) {
 
 namespace {
 constexpr char kCancelKind[] = "Cancel";
+constexpr char kReaderGoneKind[] = "ReaderGone";
 }  // namespace
 
 void RaiseCancel() { throw Failure{kCancelKind, 0, kControlCExit, nullptr}; }
 
 bool IsCancel(const Failure& failure) { return failure.kind == kCancelKind; }
 
-Failure TakeIoResult(const void* place) {
-    const std::uint32_t number = IoResult;
-    IoResult = 0;
-    return InOutFailure(number, place);
-}
+void RaiseReaderGone() { throw Failure{kReaderGoneKind, 0, 0, nullptr}; }
 
-void RaiseIoResult() { throw TakeIoResult(NUVO_HERE); }
+bool IsReaderGone(const Failure& failure) { return failure.kind == kReaderGoneKind; }
+
+void RaiseInOutErrorHere(std::uint32_t number) { throw InOutFailure(number, NUVO_HERE); }
 
 }  // namespace nuvo

@@ -4,7 +4,6 @@
 
 #include <string_view>
 
-#include "base/failure.h"
 #include "output/standard_output.h"
 
 namespace nuvo {
@@ -20,11 +19,11 @@ public:
     void EndLine() {
         out_.Write("\r\n");
         out_.Flush();
-        CheckIo();
+        out_.CheckError();
     }
     void ExtraFlush() {
         out_.Flush();
-        CheckIo();
+        out_.CheckError();
     }
     void Line(std::string_view text) {
         *this << text;

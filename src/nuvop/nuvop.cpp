@@ -2,7 +2,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/ansi_win32.h"
 #include "base/failure.h"
 #include "base/wide_text.h"
 #include "command/command_line_win32.h"
@@ -21,10 +20,7 @@ std::u16string_view Units(std::string_view bytes) {
 }
 
 // Every character shows on a console whatever its code page.
-void WriteToConsole(std::string_view bytes) {
-    IoResult = WriteStandardOutputText(Units(bytes));
-    CheckIo();
-}
+void WriteToConsole(std::string_view bytes) { CheckInOut(WriteStandardOutputText(Units(bytes))); }
 
 // UTF-8 made and written a piece at a time, so that it never needs the room
 // of the whole text.
@@ -32,22 +28,23 @@ void WriteUtf8(std::string_view bytes) {
     constexpr std::size_t kPieceUnits = 64 * 1024;
     std::u16string_view text = Units(bytes);
     std::string piece;
-    while (!text.empty() && IoResult == 0) {
+    while (!text.empty() && StandardOutput().Error() == 0) {
         const std::size_t n = WidePieceLength(text, kPieceUnits);
         piece.clear();
         AppendUtf8(piece, text.substr(0, n));
-        StandardOutput().WriteThrough(piece, SystemLeadBytes());
+        StandardOutput().WriteThrough(piece);
         text.remove_prefix(n);
     }
 }
 
-// A reader that has closed the pipe wants no more: that ends the run quietly.
+// A reader that has closed the pipe wants no more: that ends the run quietly,
+// once the clipboard is closed again.
 void CheckWritten() {
-    if (ReaderHasGone(IoResult)) {
-        IoResult = 0;
-        EndRun(0);
+    const std::uint32_t error = StandardOutput().TakeError();
+    if (ReaderHasGone(error)) {
+        RaiseReaderGone();
     }
-    CheckIo();
+    CheckInOut(error);
 }
 
 void Run() {
@@ -67,7 +64,7 @@ void Run() {
         });
     } else {
         ReadClipboardText(sys::kTextFormat, [](std::string_view text) {
-            StandardOutput().WriteThrough(text, SystemLeadBytes());
+            StandardOutput().WriteThrough(text);
             CheckWritten();
         });
     }

@@ -214,18 +214,21 @@ void EndRun(unsigned status) {
     // now. Refused, it fails a run that would have succeeded; after a failure,
     // whose report is written already, the refusal changes nothing.
     HandOverOutput();
-    if (IoResult != 0 && status == 0) {
-        FailurePath(TakeIoResult(NUVO_HERE));
+    if (const std::uint32_t error = StandardOutput().TakeError(); error != 0 && status == 0) {
+        FailurePath(InOutFailure(error, NUVO_HERE));
     }
-    IoResult = 0;
     SetUnhandledExceptionFilter(PreviousFilter);
     ExitProcess(status);
 }
 
 void FailurePath(Failure failure) {
-    // A cancelled run ends as the system ends a program on Ctrl+C, without a report.
+    // A cancelled run ends as the system ends a program on Ctrl+C, without a
+    // report; a run whose reader has gone ends as one that wrote everything.
     if (IsCancel(failure)) {
         EndRun(kControlCExit);
+    }
+    if (IsReaderGone(failure)) {
+        EndRun(0);
     }
     if (!OfferToSystem(failure)) {
         Decline(failure);
@@ -239,8 +242,8 @@ void FailurePath(Failure failure) {
     // refused write there is reported instead, and offered like any failure;
     // the refused bytes are dropped, so nothing is left to hand over after it.
     HandOverOutput();
-    if (IoResult != 0) {
-        failure = TakeIoResult(NUVO_HERE);
+    if (const std::uint32_t error = StandardOutput().TakeError(); error != 0) {
+        failure = InOutFailure(error, NUVO_HERE);
         if (!OfferToSystem(failure)) {
             Decline(failure);
         }

@@ -49,9 +49,6 @@ std::string ScreenFor(std::string bytes, std::string_view progName, std::string_
 
 class HelpScreenTest : public testing::Test {
 protected:
-    void SetUp() override { IoResult = 0; }
-    void TearDown() override { IoResult = 0; }
-
     // Runs the screen into the device; the failure number it ended with, or 0.
     std::uint32_t Run(HelpRequest request, std::string_view argument0 = "C:\\bin\\nuvo.exe") {
         OutputBuffer out(device.Opener(), device.Writer());
@@ -59,7 +56,7 @@ protected:
             WriteHelpScreen(request, argument0, ShiftJisLeadBytes(), out);
         } catch (const Failure& failure) {
             EXPECT_STREQ(failure.kind, "EInOutError");
-            EXPECT_EQ(IoResult, 0u);
+            EXPECT_EQ(out.Error(), 0u);
             return failure.number;
         }
         out.HandOver();
