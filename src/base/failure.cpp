@@ -10,9 +10,11 @@ Failure InOutFailure(std::uint32_t number, const void* place) {
 
 void RaiseInOutError(std::uint32_t number, const void* place) { throw InOutFailure(number, place); }
 
-void RaiseOutOfMemory(const void* place) {
-    throw Failure{"EOutOfMemory", kOutOfMemoryMessage, 0, place};
+Failure OutOfMemoryFailure(const void* place) {
+    return {"EOutOfMemory", kOutOfMemoryMessage, 0, place};
 }
+
+void RaiseOutOfMemory(const void* place) { throw OutOfMemoryFailure(place); }
 
 void RaiseClipboardBusy(const void* place) {
     throw Failure{"Exception", kClipboardBusyMessage, 0, place};

@@ -22,6 +22,9 @@ struct Failure {
 // The input/output failure with error number number, raised at place.
 Failure InOutFailure(std::uint32_t number, const void* place);
 
+// Exhausted memory, at place.
+Failure OutOfMemoryFailure(const void* place);
+
 // Failures are thrown as Failure; these raise the program's own kinds.
 [[noreturn]] void RaiseInOutError(std::uint32_t number, const void* place);
 [[noreturn]] void RaiseOutOfMemory(const void* place);

@@ -17,8 +17,8 @@ void Run() {
     GuardCopy();
     // The copy text never outlives the run, and after a failure it is gone
     // before the report is written.
-    AtEndOfRun(DiscardCopyText);
-    AtEndOfRun(FreeClipboard);
+    AtEndOfRun([](void*) { DiscardCopyText(); });
+    AtEndOfRun([](void*) { FreeClipboard(); });
     const HelpRequest request = GetHelpRequest();
     if (request != kNoArguments && request != kNoHelp) {
         ShowHelpScreen(request);

@@ -48,7 +48,7 @@ void CheckWritten() {
 }
 
 void Run() {
-    AtEndOfRun(FreeClipboard);
+    AtEndOfRun([](void*) { FreeClipboard(); });
     const HelpRequest request = GetHelpRequest();
     if (request != kNoArguments && request != kNoHelp) {
         ShowNuvopHelpScreen();

@@ -88,7 +88,7 @@ void ReleaseThenAsk(void* piece) {
 void CaptureUntilExhausted() {
     nuvo::PieceAllocator = {AllocateUntilExhausted, ReleaseThenAsk};
     nuvo::GuardCopy();
-    nuvo::AtEndOfRun(nuvo::DiscardCopyText);
+    nuvo::AtEndOfRun([](void*) { nuvo::DiscardCopyText(); });
     nuvo::CaptureInput();
     nuvo::EndRun(0);
 }
