@@ -21,8 +21,7 @@ void Run() {
     AtEndOfRun([](void*) { FreeClipboard(); });
     const HelpRequest request = GetHelpRequest();
     if (request != kNoArguments && request != kNoHelp) {
-        ShowHelpScreen(request);
-        EndRun(0);
+        ShowHelpScreen(request);  // ends the run with status 0
     }
     if (FindSwitch("H") != 0) {
         HeadOnly = true;
