@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/input_reader.h"
 #include "output/standard_output.h"
 #include "command_output_recorder.h"
 #include "base/failure.h"
@@ -197,6 +198,48 @@ TEST(ReaderHasGone, OnlyTheNumbersOfAPipeWhoseReaderClosedIt) {
     for (const auto& c : kCases) {
         EXPECT_EQ(ReaderHasGone(c.error), c.gone) << c.error;
     }
+}
+
+}  // namespace
+}  // namespace nuvo
+
+namespace nuvo {
+namespace {
+
+// A failed read that waits for its check stops no write: each stream keeps
+// its own error, and the output's refusal raises only the output's.
+TEST(StreamErrors, EachStreamStopsOnlyForItsOwnError) {
+    InputReader reader([](char*, std::size_t) { return ReadResult{0, 6}; });
+    reader.ReadLine([](std::string_view) {});
+    ASSERT_EQ(reader.Error(), 6u);
+
+    recording::OutputDevice device;
+    device.refuseAt = 2;
+    device.error = 232;
+    OutputBuffer out(device.Opener(), device.Writer());
+    out.Write("line\r\n");
+    out.HandOver();
+    EXPECT_EQ(device.accepted, Pieces{"line\r\n"});
+    EXPECT_EQ(out.Error(), 0u);
+
+    out.Write("refused");
+    out.HandOver();
+    EXPECT_EQ(out.Error(), 232u);
+    EXPECT_EQ(reader.Error(), 6u) << "the refused write leaves the input's error as it was";
+    try {
+        out.CheckError();
+        ADD_FAILURE() << "the output's check raised nothing";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.number, 232u);
+    }
+    try {
+        reader.CheckError();
+        ADD_FAILURE() << "the input's check raised nothing";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.number, 6u);
+    }
+    EXPECT_EQ(out.Error(), 0u);
+    EXPECT_EQ(reader.Error(), 0u);
 }
 
 }  // namespace
