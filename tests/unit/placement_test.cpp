@@ -375,5 +375,34 @@ TEST(Reading, AFailureWhileTheBlockIsUsedInPlaceUnlocksAndCloses) {
               Join({kOpen, {"GlobalSize", "GlobalLock", "TakeMemory 1", "GlobalUnlock"}, kClose}));
 }
 
+// nuvop's reader that has gone ends the run from inside use: the end leaves
+// the reading as a failure does, with the clipboard closed and its window
+// gone before the top of the driver sees it.
+TEST(Reading, AnEndWhileTheTextIsUsedLeavesNothingOpen) {
+    const struct {
+        const char* name;
+        recording::Script script;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"Copy", {.textItem = "a\0"sv}, Join({kOpen, CopiedRead(1), kClose, {"GiveBackMemory"}})},
+        {"InPlace",
+         {.textItem = "a\0"sv, .takeMemoryFails = true},
+         Join({kOpen, {"GlobalSize", "GlobalLock", "TakeMemory 1", "GlobalUnlock"}, kClose})},
+    };
+    for (const auto& c : cases) {
+        recording::Reset(c.script);
+        bool ended = false;
+        try {
+            ReadClipboardText(kAnsi, [](std::string_view) { RaiseReaderGone(); });
+        } catch (const Failure& failure) {
+            ended = IsReaderGone(failure);
+            EXPECT_EQ(recording::Recorded().liveWindows, 0) << c.name;
+        }
+        EXPECT_TRUE(ended) << c.name;
+        FreeClipboard();
+        EXPECT_EQ(recording::Recorded().calls, c.calls) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace nuvo
