@@ -6,17 +6,17 @@
 
 #include "base/ansi_win32.h"
 #include "base/code_page_win32.h"
-#include "base/console_win32.h"
 #include "base/failure.h"
 #include "base/wide_text.h"
+#include "clipboard/clipboard.h"
+#include "clipboard/clipboard_api.h"
+#include "clipboard/format_names.h"
 #include "command/command_line_win32.h"
 #include "command/nuvop_help_screen_win32.h"
-#include "command/standard_output_win32.h"
+#include "output/console_win32.h"
+#include "output/standard_output_win32.h"
 #include "run/end_run_win32.h"
-#include "transfer/clipboard.h"
-#include "transfer/clipboard_api.h"
-#include "transfer/format_names.h"
-#include "transfer/line_ends.h"
+#include "text/line_ends.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "transfer/file_list.h"
+#include "clipboard/file_list.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "base/failure.h"
 #include "recording_clipboard.h"
-#include "transfer/clipboard.h"
-#include "transfer/file_list.h"
+#include "clipboard/clipboard.h"
+#include "clipboard/file_list.h"
 
 namespace nuvo {
 namespace {

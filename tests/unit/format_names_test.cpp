@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "recording_clipboard.h"
-#include "transfer/clipboard.h"
-#include "transfer/format_names.h"
+#include "clipboard/clipboard.h"
+#include "clipboard/format_names.h"
 
 namespace nuvo {
 namespace {

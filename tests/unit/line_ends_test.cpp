@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "transfer/line_ends.h"
+#include "text/line_ends.h"
 
 namespace nuvo {
 namespace {

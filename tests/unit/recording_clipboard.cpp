@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/failure.h"
-#include "transfer/clipboard_api.h"
+#include "clipboard/clipboard_api.h"
 
 namespace nuvo::recording {
 namespace {

@@ -1,7 +1,7 @@
 #include "base/failure.h"
-#include "transfer/clipboard.h"
-#include "transfer/clipboard_guards.h"
-#include "transfer/format_names.h"
+#include "clipboard/clipboard.h"
+#include "clipboard/clipboard_guards.h"
+#include "clipboard/format_names.h"
 
 namespace nuvo {
 

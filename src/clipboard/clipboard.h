@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "transfer/clipboard_api.h"
-#include "transfer/file_list.h"
-#include "transfer/text_pieces.h"
+#include "clipboard/clipboard_api.h"
+#include "clipboard/file_list.h"
+#include "text/text_pieces.h"
 
 namespace nuvo {
 

@@ -1,4 +1,4 @@
-#include "transfer/file_list.h"
+#include "clipboard/file_list.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "transfer/format_names.h"
+#include "clipboard/format_names.h"
 
 namespace nuvo {
 
