@@ -133,8 +133,8 @@ def screens(t):
         [t["kShortHelp"], t["kOtherPrefixes"], t["kDocumentStart"] + digits + t["kDocumentEnd"],
          ""] + switches + [t["kBothSwitches"], t["kDefault"]] + foot("kProductLine")
     nuvop = head("kNuvopTitle", "nuvop", "kNuvopUsage") + \
-        [t["kNuvopHelp"], t["kNuvopOthers"], t["kNuvopUnicode"], t["kNuvopDefault"]] + \
-        foot("kNuvopProductLine")
+        [t["kNuvopHelp"], t["kNuvopOthers"], t["kNuvopUnicode"], t["kNuvopLf"],
+         t["kNuvopFormats"], t["kNuvopDefault"], t["kNuvopFiles"]] + foot("kNuvopProductLine")
     return {"short.txt": short, "detailed.txt": detailed, "nuvop.txt": nuvop}
 
 
