@@ -11,6 +11,8 @@
 #include "run/end_run_win32.h"
 #include "transfer/clipboard.h"
 #include "transfer/clipboard_api.h"
+#include "watch/watch_rules.h"
+#include "watch/watch_win32.h"
 
 namespace {
 
@@ -50,6 +52,32 @@ void CheckWritten() {
     CheckIo();
 }
 
+// Each record is written whole and handed over at once: the text, then its end.
+[[noreturn]] void Watch(bool utf8, RecordEnd end) {
+    AtEndOfRun(LeaveClipboardChain);
+    if (StandardOutputIsConsole()) {
+        WatchClipboard(sys::kUnicodeTextFormat, [end](std::string_view text) {
+            std::string record(text);
+            record += RecordSuffix(text, end, true);
+            WriteToConsole(record);
+        });
+    }
+    if (utf8) {
+        WatchClipboard(sys::kUnicodeTextFormat, [end](std::string_view text) {
+            std::string record;
+            AppendUtf8(record, Units(text));
+            record += RecordSuffix(record, end, false);
+            StandardOutput().WriteThrough(record, SystemLeadBytes());
+            CheckWritten();
+        });
+    }
+    WatchClipboard(sys::kTextFormat, [end](std::string_view text) {
+        StandardOutput().WriteThrough(text, SystemLeadBytes());
+        StandardOutput().WriteThrough(RecordSuffix(text, end, false), SystemLeadBytes());
+        CheckWritten();
+    });
+}
+
 void Run() {
     AtEndOfRun(FreeClipboard);
     const HelpRequest request = GetHelpRequest();
@@ -58,6 +86,9 @@ void Run() {
         EndRun(0);
     }
     const bool utf8 = FindSwitch("U") != 0;
+    if (FindSwitch("W") != 0) {
+        Watch(utf8, FindSwitch("Z") != 0 ? RecordEnd::kZero : RecordEnd::kLine);
+    }
     if (StandardOutputIsConsole()) {
         ReadClipboardText(sys::kUnicodeTextFormat, WriteToConsole);
     } else if (utf8) {
