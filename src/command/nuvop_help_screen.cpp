@@ -25,6 +25,8 @@ void WriteNuvopHelpScreen(std::string_view argument0, const LeadBytes& lead, Out
     screen.Line(kNuvopHelp);
     screen.Line(kNuvopOthers);
     screen.Line(kNuvopUnicode);
+    screen.Line(kNuvopWatch);
+    screen.Line(kNuvopZero);
     screen.Line(kNuvopDefault);
     screen.Line({});
     screen << kNuvopProductLine;

@@ -51,21 +51,22 @@ unsigned BusyRetryDelay(unsigned attempt) {
     return attempt >= 6 ? kLongest : (1u << attempt < kLongest ? 1u << attempt : kLongest);
 }
 
-void ChainCheck::Handled(std::uint32_t sequence) {
-    handled_ = sequence;
-    unannounced_ = false;
-}
-
-bool ChainCheck::Sampled(std::uint32_t sequence) {
-    const bool announced = notified_;
-    notified_ = false;
-    if (sequence == handled_ || announced) {
-        unannounced_ = false;
-        return false;
+ChainCheck::Sample ChainCheck::Sampled(std::uint32_t sequence) {
+    const bool changed = sequence != handled_;
+    if (notified_) {
+        notified_ = false;
+        unannounced_ = 0;
+        return {changed, false};
     }
-    const bool cut = unannounced_;
-    unannounced_ = true;
-    return cut;
+    if (!changed) {
+        return {false, false};
+    }
+    ++unannounced_;
+    const bool cut = unannounced_ >= 2;
+    if (cut) {
+        unannounced_ = 0;
+    }
+    return {true, cut};
 }
 
 }  // namespace nuvo

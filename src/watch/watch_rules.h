@@ -77,20 +77,25 @@ class ChainCheck {
 public:
     explicit ChainCheck(std::uint32_t sequence) : handled_(sequence) {}
 
+    struct Sample {
+        bool read;  // a change that no one has handled: read it now
+        bool cut;   // the chain is cut off: join it again
+    };
+
     // A change has been handled (read or skipped) at sequence.
-    void Handled(std::uint32_t sequence);
+    void Handled(std::uint32_t sequence) { handled_ = sequence; }
     // A notification came through the chain.
     void Notified() { notified_ = true; }
-    // The periodic sample: true when the chain seems cut, that is, a change
-    // that no notification announced stood unhandled at the last sample too;
-    // the caller then reads the change and joins the chain again. A change
-    // is given one whole period for its notification, which may be on its way.
-    bool Sampled(std::uint32_t sequence);
+    // The periodic sample. A change found unhandled is read at once, whether
+    // its notification is only on its way or will never come; the chain is
+    // taken as cut once two such changes have come with no notification
+    // since the first, so that one notification late by chance is no cut.
+    Sample Sampled(std::uint32_t sequence);
 
 private:
     std::uint32_t handled_;
     bool notified_ = false;
-    bool unannounced_ = false;
+    unsigned unannounced_ = 0;
 };
 
 }  // namespace nuvo

@@ -18,10 +18,8 @@ constexpr char kWindowClass[] = "NuvoClipboardWatch";
 // that the chain's path is tested on systems that all have the listener.
 // Meant for the tests alone, hence a name nobody sets by chance.
 constexpr char kForceChainVariable[] = "NUVOP_TEST_ONLY_VIEWER_CHAIN_7Q4K";
-// How long a neighbour in the chain may take with a message passed on, and
-// how long leaving the chain may take, before the watch goes on without it: a
-// hung neighbour must not hang the watch or its end.
-constexpr UINT kPassOnMs = 500;
+// How long the end of the run waits for the watch to leave the chain: a hung
+// neighbour must not hang the end.
 constexpr DWORD kLeaveMs = 1000;
 // How long a control event waits for a record being written to be finished;
 // a reader that takes nothing must not keep the run from ending.
@@ -41,12 +39,14 @@ constexpr LONG kStopping = 2;
 volatile LONG Stage = kIdle;
 HANDLE RecordDone = nullptr;
 
+// Passed on without waiting for the neighbour to take it: a neighbour that
+// hangs then holds up neither the watch nor the program that copied. The
+// chain's messages carry window handles, no pointers, so nothing they point
+// to need outlive the call.
 void PassOn(UINT message, WPARAM wParam, LPARAM lParam) {
     const HWND next = NextViewer;
     if (next != nullptr && next != Window) {
-        DWORD_PTR result = 0;
-        SendMessageTimeoutA(next, message, wParam, lParam, SMTO_NORMAL | SMTO_ABORTIFHUNG,
-                            kPassOnMs, &result);
+        SendNotifyMessageA(next, message, wParam, lParam);
     }
 }
 
@@ -79,24 +79,23 @@ DWORD WINAPI LeaveOnItsOwn(void*) {
     return 0;
 }
 
-}  // namespace
-
-// Leaves from a thread of its own, waited for kLeaveMs at most:
-// ChangeClipboardChain sends to the first viewer, which may hang.
-void LeaveClipboardChain() {
+// Leaves the chain from a thread of its own, and waits for that waitMs at
+// most: ChangeClipboardChain sends to the first viewer, which may hang.
+// Whether the watch is out of the chain by then.
+bool Leave(DWORD waitMs) {
     if (InterlockedExchange(&Joined, 0) == 0) {
-        return;
+        return LeavePending == 0;
     }
     InterlockedExchange(&LeavePending, 1);
-    if (HANDLE thread = CreateThread(nullptr, 0, LeaveOnItsOwn, nullptr, 0, nullptr)) {
-        WaitForSingleObject(thread, kLeaveMs);
-        CloseHandle(thread);
-    } else {
+    HANDLE thread = CreateThread(nullptr, 0, LeaveOnItsOwn, nullptr, 0, nullptr);
+    if (thread == nullptr) {
         LeaveOnItsOwn(nullptr);
+        return true;
     }
+    const bool left = WaitForSingleObject(thread, waitMs) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    return left;
 }
-
-namespace {
 
 void JoinChain() {
     Joining = true;
@@ -106,14 +105,19 @@ void JoinChain() {
     InterlockedExchange(&Joined, 1);
 }
 
-// Joins again at the head of the chain after a neighbour has cut it; stays
-// out while an earlier leave has not finished, the samples then standing in.
+// Joins again at the head of the chain after a neighbour has cut it off, once
+// out of it: at once, or when a leave held up by a hung neighbour is done.
 void RejoinChain() {
-    LeaveClipboardChain();
-    if (LeavePending == 0) {
+    if (Leave(0)) {
         JoinChain();
     }
 }
+
+}  // namespace
+
+void LeaveClipboardChain() { Leave(kLeaveMs); }
+
+namespace {
 
 BOOL WINAPI OnControl(DWORD code) {
     switch (code) {
@@ -332,11 +336,11 @@ void WatchClipboard(unsigned format, const RecordWriter& write) {
         }
         if (chain && !pending && GetTickCount() - lastSample >= kChainCheckMs) {
             lastSample = GetTickCount();
-            const DWORD sequence = GetClipboardSequenceNumber();
-            if (check.Sampled(sequence)) {
-                pending = true;
-                RejoinChain();
-            } else if (LeavePending == 0 && Joined == 0) {
+            const ChainCheck::Sample sample = check.Sampled(GetClipboardSequenceNumber());
+            pending = sample.read;
+            // Out of the chain, while a leave is held up by a hung
+            // neighbour, the samples stand in for the notifications.
+            if (sample.cut || Joined == 0) {
                 RejoinChain();
             }
         }

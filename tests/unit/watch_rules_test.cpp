@@ -164,12 +164,13 @@ TEST(BusyRetry, ShortWaitsFirstThenBounded) {
 }
 
 // Samples of the sequence number, with or without a notification since the
-// last one, and whether the chain is then taken as cut.
+// last one: whether the change is to be read and the chain joined again.
 struct ChainStep {
     bool notified;
     std::uint32_t sequence;
+    bool read;
     bool cut;
-    bool handledAfter = false;  // the change is handled after this sample
+    bool handledAfter = true;  // the change is read (or skipped) after this sample
 };
 
 struct ChainCase {
@@ -180,20 +181,28 @@ struct ChainCase {
 void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
 
 const ChainCase kChainCases[] = {
-    {"quiet_clipboard", {{false, 10, false}, {false, 10, false}, {false, 10, false}}},
-    {"announced_change_is_no_cut", {{true, 14, false, true}, {false, 14, false}}},
-    {"notification_on_its_way_gets_a_period", {{false, 14, false}, {true, 14, false, true}}},
-    {"unannounced_change_two_samples_in_a_row", {{false, 14, false}, {false, 14, true}}},
-    {"unannounced_after_a_new_copy_too", {{false, 14, false}, {false, 18, true}}},
-    {"handled_in_between_starts_afresh",
-     {{false, 14, false, true}, {false, 18, false}, {false, 18, true}}},
-    {"notification_after_a_cut_clears_it",
-     {{false, 14, false}, {false, 14, true}, {true, 14, false, true}, {false, 14, false}}},
+    {"quiet_clipboard", {{false, 10, false, false}, {false, 10, false, false}}},
+    {"announced_and_handled_change_is_nothing", {{true, 10, false, false}}},
+    // The loop reads a change as its notification comes; a sample before that
+    // finds it unhandled.
+    {"announced_change_not_yet_read_is_read", {{true, 14, true, false}}},
+    {"unannounced_change_is_read_at_once", {{false, 14, true, false}}},
+    {"two_unannounced_changes_are_a_cut",
+     {{false, 14, true, false}, {false, 14, false, false}, {false, 18, true, true}}},
+    {"late_notification_in_between_is_no_cut",
+     {{false, 14, true, false}, {true, 14, false, false}, {false, 18, true, false}}},
+    {"after_a_cut_two_more_are_needed",
+     {{false, 14, true, false},
+      {false, 18, true, true},
+      {false, 22, true, false},
+      {false, 26, true, true}}},
+    {"change_left_unread_is_read_again",
+     {{false, 14, true, false, false}, {false, 14, true, true}}},
 };
 
 class ChainHealth : public testing::TestWithParam<ChainCase> {};
 
-TEST_P(ChainHealth, CutOnlyWhenAChangeStaysUnannounced) {
+TEST_P(ChainHealth, CutOnlyWhenChangesStayUnannounced) {
     ChainCheck check(10);
     const ChainCase& c = GetParam();
     for (std::size_t i = 0; i < c.steps.size(); ++i) {
@@ -201,7 +210,9 @@ TEST_P(ChainHealth, CutOnlyWhenAChangeStaysUnannounced) {
         if (step.notified) {
             check.Notified();
         }
-        EXPECT_EQ(check.Sampled(step.sequence), step.cut) << "step " << i;
+        const ChainCheck::Sample sample = check.Sampled(step.sequence);
+        EXPECT_EQ(sample.read, step.read) << "step " << i;
+        EXPECT_EQ(sample.cut, step.cut) << "step " << i;
         if (step.handledAfter) {
             check.Handled(step.sequence);
         }
