@@ -159,6 +159,8 @@ def check_ended_by_ctrl_c(watch):
     check(status == CONTROL_C_EXIT, f"exit status {status} after Ctrl+C, expected {CONTROL_C_EXIT}",
           err)
     check(err == b"", "something on standard error", err)
+    # A watch still running 10 s after the event is ended by watch_run.exe,
+    # whose status then says timeout: a hang fails the status above.
     print(f"ended {ms} ms after the Ctrl+C event")
 
 
@@ -424,6 +426,21 @@ def ctrl_c_during_a_stream_of_large_copies():
     print(f"{len(records) - 1} whole records before the Ctrl+C")
 
 
+def ctrl_c_while_an_owner_never_renders():
+    """The watch waits inside GetClipboardData for an owner that does not
+    answer; a Ctrl+C still ends it at once."""
+    with Watch() as watch:
+        watch.ready()
+        owner = subprocess.Popen([WINE_RUN, tools.clip_writer, "never:15000"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            time.sleep(2)
+            check(watch.process.poll() is None, "the watch ended by itself", watch.stderr_now())
+            check_ended_by_ctrl_c(watch)
+        finally:
+            owner.communicate(timeout=TIMEOUT)
+
+
 def reader_gone_ends_quietly():
     with Watch() as watch:
         watch.ready()
@@ -474,6 +491,7 @@ CASES = {
         chain_writes_every_writer_row,
         ctrl_c_between_records,
         ctrl_c_during_a_stream_of_large_copies,
+        ctrl_c_while_an_owner_never_renders,
         reader_gone_ends_quietly,
         full_file_is_a_report,
         one_shot_nuvop_unchanged_by_the_switches,
