@@ -1,16 +1,23 @@
-// nuvop: writes the text on the Windows clipboard to standard output.
+// nuvop: writes the text on the Windows clipboard to standard output; with
+// no text there, the names of a file list; with /F, the clipboard's formats;
+// with /W, every text copied from then on.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
 #include "base/ansi_win32.h"
+#include "base/code_page_win32.h"
 #include "base/failure.h"
 #include "base/wide_text.h"
+#include "clipboard/clipboard.h"
+#include "clipboard/clipboard_api.h"
+#include "clipboard/format_names.h"
 #include "command/command_line_win32.h"
 #include "command/nuvop_help_screen_win32.h"
-#include "command/standard_output_win32.h"
+#include "output/console_win32.h"
+#include "output/standard_output_win32.h"
 #include "run/end_run_win32.h"
-#include "transfer/clipboard.h"
-#include "transfer/clipboard_api.h"
+#include "text/line_ends.h"
 #include "watch/watch_rules.h"
 #include "watch/watch_win32.h"
 
@@ -18,29 +25,23 @@ namespace {
 
 using namespace nuvo;
 
+// How the text reaches standard output: bytes of the ANSI code page, UTF-8
+// (/U), or UTF-16 on a console, where every character shows whatever its
+// code page.
+enum class Form {
+    Ansi,
+    Utf8,
+    Console,
+};
+
+Form OutputForm = Form::Ansi;
+// /L: every CR LF written becomes LF.
+bool LfOnly = false;
+LfLineEnds<char> ByteLineEnds;
+LfLineEnds<char16_t> UnitLineEnds;
+
 std::u16string_view Units(std::string_view bytes) {
     return {reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2};
-}
-
-// Every character shows on a console whatever its code page.
-void WriteToConsole(std::string_view bytes) {
-    IoResult = WriteStandardOutputText(Units(bytes));
-    CheckIo();
-}
-
-// UTF-8 made and written a piece at a time, so that it never needs the room
-// of the whole text.
-void WriteUtf8(std::string_view bytes) {
-    constexpr std::size_t kPieceUnits = 64 * 1024;
-    std::u16string_view text = Units(bytes);
-    std::string piece;
-    while (!text.empty() && IoResult == 0) {
-        const std::size_t n = WidePieceLength(text, kPieceUnits);
-        piece.clear();
-        AppendUtf8(piece, text.substr(0, n));
-        StandardOutput().WriteThrough(piece, SystemLeadBytes());
-        text.remove_prefix(n);
-    }
 }
 
 // A reader that has closed the pipe wants no more: that ends the run quietly.
@@ -52,30 +53,152 @@ void CheckWritten() {
     CheckIo();
 }
 
-// Each record is written whole and handed over at once: the text, then its end.
-[[noreturn]] void Watch(bool utf8, RecordEnd end) {
-    AtEndOfRun(LeaveClipboardChain);
-    if (StandardOutputIsConsole()) {
-        WatchClipboard(sys::kUnicodeTextFormat, [end](std::string_view text) {
-            std::string record(text);
-            record += RecordSuffix(text, end, true);
-            WriteToConsole(record);
-        });
-    }
-    if (utf8) {
-        WatchClipboard(sys::kUnicodeTextFormat, [end](std::string_view text) {
-            std::string record;
-            AppendUtf8(record, Units(text));
-            record += RecordSuffix(record, end, false);
-            StandardOutput().WriteThrough(record, SystemLeadBytes());
-            CheckWritten();
-        });
-    }
-    WatchClipboard(sys::kTextFormat, [end](std::string_view text) {
-        StandardOutput().WriteThrough(text, SystemLeadBytes());
-        StandardOutput().WriteThrough(RecordSuffix(text, end, false), SystemLeadBytes());
+void WriteBytes(std::string_view bytes) {
+    if (!LfOnly) {
+        StandardOutput().WriteThrough(bytes, SystemLeadBytes());
         CheckWritten();
-    });
+        return;
+    }
+    // Made a piece at a time, so that the changed text never needs the room
+    // of the whole.
+    constexpr std::size_t kPieceBytes = 64 * 1024;
+    std::string piece;
+    while (!bytes.empty()) {
+        const std::size_t n = std::min(bytes.size(), kPieceBytes);
+        piece.clear();
+        ByteLineEnds.Append(piece, bytes.substr(0, n));
+        StandardOutput().WriteThrough(piece, SystemLeadBytes());
+        CheckWritten();
+        bytes.remove_prefix(n);
+    }
+}
+
+void WriteToConsole(std::u16string_view text) {
+    if (!LfOnly) {
+        IoResult = WriteStandardOutputText(text);
+        CheckIo();
+        return;
+    }
+    std::u16string piece;
+    while (!text.empty()) {
+        const std::size_t n = WidePieceLength(text, kLargestConsoleWrite);
+        piece.clear();
+        UnitLineEnds.Append(piece, text.substr(0, n));
+        IoResult = WriteStandardOutputText(piece);
+        CheckIo();
+        text.remove_prefix(n);
+    }
+}
+
+// UTF-8 made and written a piece at a time, so that it never needs the room
+// of the whole text.
+void WriteUtf8(std::u16string_view text) {
+    constexpr std::size_t kPieceUnits = 64 * 1024;
+    std::string piece;
+    while (!text.empty()) {
+        const std::size_t n = WidePieceLength(text, kPieceUnits);
+        piece.clear();
+        AppendUtf8(piece, text.substr(0, n));
+        WriteBytes(piece);
+        text.remove_prefix(n);
+    }
+}
+
+// Text in UTF-16, in the output's form; to ANSI bytes as the system converts
+// a Unicode text for CF_TEXT.
+void WriteWide(std::u16string_view text) {
+    switch (OutputForm) {
+        case Form::Console: WriteToConsole(text); break;
+        case Form::Utf8: WriteUtf8(text); break;
+        case Form::Ansi: WriteBytes(AnsiFromWide(text)); break;
+    }
+}
+
+// Text in the ANSI code page, in the output's form.
+void WriteAnsi(std::string_view bytes) {
+    if (OutputForm == Form::Ansi) {
+        WriteBytes(bytes);
+    } else {
+        WriteWide(WideFromAnsi(bytes));
+    }
+}
+
+// The paths of a file list, one a line, in the list's order.
+void WriteFileList(const FileList& list) {
+    for (const std::string& name : list.names) {
+        if (list.wide) {
+            std::u16string line(Units(name));
+            line += u"\r\n";
+            WriteWide(line);
+        } else {
+            WriteAnsi(name + "\r\n");
+        }
+    }
+}
+
+// One line per format on the clipboard: its number and its name.
+void WriteFormats() {
+    for (const ClipboardFormat& format : ListClipboardFormats()) {
+        WriteWide(FormatLine(format.format, format.registeredName) + u"\r\n");
+    }
+}
+
+// A CR held back at the very end had no LF after it.
+void FinishLineEnds() {
+    if (OutputForm == Form::Console) {
+        std::u16string rest;
+        UnitLineEnds.Finish(rest);
+        if (!rest.empty()) {
+            IoResult = WriteStandardOutputText(rest);
+            CheckIo();
+        }
+    } else {
+        std::string rest;
+        ByteLineEnds.Finish(rest);
+        StandardOutput().WriteThrough(rest, SystemLeadBytes());
+        CheckWritten();
+    }
+}
+
+// One record of the watch in the output's form, built whole and handed over
+// at once: the text and its end.
+void WriteRecord(std::string_view text, RecordEnd end) {
+    if (OutputForm == Form::Console) {
+        std::u16string record(Units(text));
+        record += Units(RecordSuffix(text, end, true));
+        if (LfOnly) {
+            std::u16string lf;
+            LfLineEnds<char16_t> ends;
+            ends.Append(lf, record);
+            ends.Finish(lf);
+            record.swap(lf);
+        }
+        IoResult = WriteStandardOutputText(record);
+        CheckIo();
+        return;
+    }
+    std::string record;
+    if (OutputForm == Form::Utf8) {
+        AppendUtf8(record, Units(text));
+    } else {
+        record.assign(text);
+    }
+    record += RecordSuffix(record, end, false);
+    if (LfOnly) {
+        std::string lf;
+        LfLineEnds<char> ends;
+        ends.Append(lf, record);
+        ends.Finish(lf);
+        record.swap(lf);
+    }
+    StandardOutput().WriteThrough(record, SystemLeadBytes());
+    CheckWritten();
+}
+
+[[noreturn]] void Watch(RecordEnd end) {
+    AtEndOfRun(LeaveClipboardChain);
+    WatchClipboard(OutputForm == Form::Ansi ? sys::kTextFormat : sys::kUnicodeTextFormat,
+                   [end](std::string_view text) { WriteRecord(text, end); });
 }
 
 void Run() {
@@ -85,22 +208,24 @@ void Run() {
         ShowNuvopHelpScreen();
         EndRun(0);
     }
-    const bool utf8 = FindSwitch("U") != 0;
-    if (FindSwitch("W") != 0) {
-        Watch(utf8, FindSwitch("Z") != 0 ? RecordEnd::kZero : RecordEnd::kLine);
+    LfOnly = FindSwitch("L") != 0;
+    OutputForm = StandardOutputIsConsole() ? Form::Console
+                 : FindSwitch("U") != 0    ? Form::Utf8
+                                           : Form::Ansi;
+    if (FindSwitch("F") != 0) {
+        WriteFormats();
+    } else if (FindSwitch("W") != 0) {
+        Watch(FindSwitch("Z") != 0 ? RecordEnd::kZero : RecordEnd::kLine);
+    } else if (OutputForm == Form::Ansi) {
+        if (!ReadClipboardText(sys::kTextFormat, WriteBytes)) {
+            ReadClipboardFiles(WriteFileList);
+        }
+    } else if (!ReadClipboardText(sys::kUnicodeTextFormat,
+                                  [](std::string_view bytes) { WriteWide(Units(bytes)); })) {
+        ReadClipboardFiles(WriteFileList);
     }
-    if (StandardOutputIsConsole()) {
-        ReadClipboardText(sys::kUnicodeTextFormat, WriteToConsole);
-    } else if (utf8) {
-        ReadClipboardText(sys::kUnicodeTextFormat, [](std::string_view bytes) {
-            WriteUtf8(bytes);
-            CheckWritten();
-        });
-    } else {
-        ReadClipboardText(sys::kTextFormat, [](std::string_view text) {
-            StandardOutput().WriteThrough(text, SystemLeadBytes());
-            CheckWritten();
-        });
+    if (LfOnly) {
+        FinishLineEnds();
     }
     EndRun(0);
 }

@@ -5,8 +5,8 @@
 
 #include "base/failure.h"
 #include "recording_clipboard.h"
-#include "transfer/clipboard.h"
-#include "transfer/clipboard_api.h"
+#include "clipboard/clipboard.h"
+#include "clipboard/clipboard_api.h"
 
 namespace nuvo {
 namespace {
@@ -141,6 +141,7 @@ struct ReadingCase {
     int uses;          // how often the text was handed over
     std::string text;
     Calls calls;
+    bool noText = false;  // reading says that the clipboard holds no text
 };
 
 void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
@@ -197,7 +198,7 @@ const ReadingCase kReadings[] = {
      1,
      "",
      Join({kOpen, CopiedRead(0), kClose, kUseCopy})},
-    {"no_text", kAnsi, {}, "", 0, "", Join({kOpen, kListed, kClose})},
+    {"no_text", kAnsi, {}, "", 0, "", Join({kOpen, kListed, kClose}), true},
     {"text_listed_but_not_delivered",
      kAnsi,
      {.textListed = true},
@@ -254,7 +255,8 @@ const ReadingCase kReadings[] = {
      "",
      0,
      "",
-     Join({kOpenWide, kListed, kClose})},
+     Join({kOpenWide, kListed, kClose}),
+     true},
 };
 
 class Reading : public testing::TestWithParam<ReadingCase> {};
@@ -266,8 +268,9 @@ TEST_P(Reading, CopiesTheTextOutClosesAndChangesNothing) {
     int uses = 0;
     std::string text;
     std::string kind;
+    bool found = false;
     try {
-        ReadClipboardText(c.format, [&](std::string_view bytes) {
+        found = ReadClipboardText(c.format, [&](std::string_view bytes) {
             ++uses;
             text = bytes;
             EXPECT_EQ(bytes.data() == recording::ItemBytes(c.format), inPlace);
@@ -278,6 +281,7 @@ TEST_P(Reading, CopiesTheTextOutClosesAndChangesNothing) {
     }
     FreeClipboard();
     EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(found, c.kind[0] == '\0' && !c.noText);
     EXPECT_EQ(uses, c.uses);
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(recording::Recorded().calls, c.calls);
