@@ -53,7 +53,8 @@ class Watch:
     (or stdout, a file object), read as they come."""
 
     def __init__(self, arguments="/W", chain=False, stdout=None, shell_prefix=None):
-        self.end = b"\0" if "/Z" in arguments.upper() else b"\r\n"
+        switches = arguments.upper().split()
+        self.end = b"\0" if "/Z" in switches else b"\n" if "/L" in switches else b"\r\n"
         self.status_path = scratch_path("watch_status.txt")
         if os.path.exists(self.status_path):
             os.remove(self.status_path)
@@ -233,6 +234,10 @@ WRITERS = [
            [[text("a\r\nb\r\n"), "sleep:300", text("c"), "sleep:300", text("d\r\n")]],
            check=lambda got: check_records(got, b"a\r\nb\r\n\0c\0d\r\n\0", "/Z"),
            arguments="/W /Z"),
+    Writer("lf_records",
+           [[text("a\r\nb"), "sleep:300", text("e\r")]],
+           check=lambda got: check_records(got, b"a\nb\ne\r\n", "/L"),
+           arguments="/W /L"),
     Writer("utf8_records",
            [["unicode:" + "😀 é\r\n".encode("utf-16-le").hex(), "sleep:300",
              "unicode:" + "東京".encode("utf-16-le").hex()]],
