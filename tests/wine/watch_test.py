@@ -436,7 +436,7 @@ def ctrl_c_while_an_owner_never_renders():
     answer; a Ctrl+C still ends it at once."""
     with Watch() as watch:
         watch.ready()
-        owner = subprocess.Popen([WINE_RUN, tools.clip_writer, "never:15000"],
+        owner = subprocess.Popen([WINE_RUN, tools.clip_writer, "never:6000"],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         try:
             time.sleep(2)
