@@ -11,6 +11,22 @@
 
 namespace nuvo {
 
+// A reading that meets a clipboard held open by another program tries again
+// this often, this many milliseconds apart: about a second in all, the time a
+// clipboard manager or a history takes to read what was just copied.
+inline constexpr int kBusyRetries = 50;
+inline constexpr unsigned kBusyRetryStep = 20;
+
+// What one reading of the clipboard's text may do besides reading.
+struct ReadOptions {
+    // Further attempts to open a busy clipboard (kBusyRetries for a one-shot read).
+    int busyRetries = 0;
+    // Called once the system has answered every request for the clipboard's
+    // data, before any of the text is used: an owner that renders its text
+    // late keeps those requests waiting. It need not return.
+    std::function<void()> answered;
+};
+
 class TClipboard {
 public:
     static constexpr std::size_t kCopyPieceSize = std::size_t{16} << 20;
@@ -20,8 +36,9 @@ public:
     TClipboard& operator=(const TClipboard&) = delete;
 
     // The first open makes the owner window and opens the clipboard with it;
-    // raises the clipboard failure at once, without retrying, when it cannot.
-    void Open();
+    // raises the clipboard failure when it cannot, at once, or after retries
+    // further attempts kBusyRetryStep milliseconds apart.
+    void Open(int retries = 0);
     // The close that matches the first open closes the clipboard and destroys
     // the owner window.
     void Close();
@@ -48,7 +65,14 @@ public:
     // that does not render it) raises the clipboard failure; a block that
     // cannot be locked raises the failure for exhausted memory, as in
     // placement. Nothing on the clipboard changes.
-    void GetText(unsigned format, const std::function<void(std::string_view text)>& use);
+    //
+    // A Unicode text that is listed but not delivered while a CF_TEXT item is
+    // there (the system's conversion of a very large text fails) is that
+    // item's bytes decoded through the code page of the clipboard's
+    // CF_LOCALE, or the ANSI code page when it names none, a piece at a time
+    // and never between the two bytes of a character, after the same copy.
+    void GetText(unsigned format, const std::function<void(std::string_view text)>& use,
+                 const ReadOptions& options = {});
 
 private:
     void PlaceTextBlock(TextPieces& text);
@@ -69,6 +93,7 @@ void PlaceOnClipboard(TextPieces& text);
 // last unit when it is a high surrogate.
 std::size_t CopyPieceLength(std::string_view text, std::size_t limit, bool unicode);
 
-void ReadClipboardText(unsigned format, const std::function<void(std::string_view text)>& use);
+void ReadClipboardText(unsigned format, const std::function<void(std::string_view text)>& use,
+                       const ReadOptions& options = {});
 
 }  // namespace nuvo
