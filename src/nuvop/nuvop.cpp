@@ -11,6 +11,7 @@
 #include "run/end_run_win32.h"
 #include "transfer/clipboard.h"
 #include "transfer/clipboard_api.h"
+#include "transfer/clipboard_wait_win32.h"
 
 namespace {
 
@@ -41,6 +42,22 @@ void WriteUtf8(std::string_view bytes) {
     }
 }
 
+// Windows gives up on an owner that has not rendered its text after about
+// 30 s; Wine waits as long as the owner lives, keeping every other program
+// out of the clipboard meanwhile. The tests build a copy with a short wait.
+#ifndef NUVOP_RENDER_WAIT_MS
+#define NUVOP_RENDER_WAIT_MS 30000
+#endif
+constexpr unsigned kRenderWait = NUVOP_RENDER_WAIT_MS;
+
+// One look at the clipboard: a clipboard manager that reads what was just
+// copied keeps it busy for a moment, so a busy clipboard is tried again.
+void ReadText(unsigned format, const std::function<void(std::string_view text)>& use) {
+    ReadOptions options;
+    options.busyRetries = kBusyRetries;
+    ReadClipboardTextWithin(format, use, options, kRenderWait);
+}
+
 // A reader that has closed the pipe wants no more: that ends the run quietly.
 void CheckWritten() {
     if (ReaderHasGone(IoResult)) {
@@ -59,14 +76,14 @@ void Run() {
     }
     const bool utf8 = FindSwitch("U") != 0;
     if (StandardOutputIsConsole()) {
-        ReadClipboardText(sys::kUnicodeTextFormat, WriteToConsole);
+        ReadText(sys::kUnicodeTextFormat, WriteToConsole);
     } else if (utf8) {
-        ReadClipboardText(sys::kUnicodeTextFormat, [](std::string_view bytes) {
+        ReadText(sys::kUnicodeTextFormat, [](std::string_view bytes) {
             WriteUtf8(bytes);
             CheckWritten();
         });
     } else {
-        ReadClipboardText(sys::kTextFormat, [](std::string_view text) {
+        ReadText(sys::kTextFormat, [](std::string_view text) {
             StandardOutput().WriteThrough(text, SystemLeadBytes());
             CheckWritten();
         });
