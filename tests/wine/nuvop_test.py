@@ -17,6 +17,7 @@ import os
 import random
 import re
 import select
+import shutil
 import subprocess
 import sys
 import time
@@ -237,17 +238,18 @@ def place_unicode(text):
     check(result.returncode == 0, "clipview unicode failed", result.stderr)
 
 
-def on_console(command_line, code_page, keys=b""):
-    """Runs command_line on a window console of its own under code page
-    code_page; gives (exit status, the console's lines as text)."""
+def on_console(command_line, code_page, keys=b"", locale=None, encoding="cp932"):
+    """Runs command_line (encoded in encoding) on a window console of its own
+    under code page code_page, and the LANG locale if given; gives (exit
+    status, the console's lines as text)."""
     screen, status = scratch_path("nuvop_screen.txt"), scratch_path("nuvop_status.txt")
     for path in (screen, status):
         if os.path.exists(path):
             os.remove(path)
     result = wine(tools.console_type, "--screen=" + windows_path(screen),
                   "--status=" + windows_path(status), f"--codepage={code_page}",
-                  "--cmdline-hex=" + command_line.encode("cp932").hex(),
-                  *(["--keys-hex=" + keys.hex()] if keys else []))
+                  "--cmdline-hex=" + command_line.encode(encoding).hex(),
+                  *(["--keys-hex=" + keys.hex()] if keys else []), locale=locale)
     check(result.returncode == 0, f"console_type failed with {result.returncode}", result.stderr)
     with open(screen, "rb") as f:
         lines = f.read().decode("utf-16-le")
@@ -387,6 +389,51 @@ def help_screen_and_reports_on_consoles():
             match = report.search(lines)
             check(match is not None and match.group(1) == name,
                   f"{code_page} {name}: no readable report", repr(lines))
+
+
+def copy_named(program, folder, name):
+    """A copy of program named name, in a folder of its own beside the prefix."""
+    folder = scratch_path(folder)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    copy = os.path.join(folder, name)
+    shutil.copyfile(program, copy)
+    return folder, copy
+
+
+def help_screen_of_a_long_double_byte_name_on_a_console():
+    # The screen's lines reach the console through a 128-byte buffer: a name
+    # of 130 bytes, at either parity, puts a character across the buffer's end.
+    for name in ["東" * 65, "a" + "東" * 65]:
+        folder, copy = copy_named(tools.nuvo, "nuvo_long_name", name + ".exe")
+        try:
+            code, lines = on_console(f'"{windows_path(copy)}" /?', 932)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+        check(code == 0, f"{len(name)} characters: exit status {code:#x}")
+        # The console wraps the long lines; the characters stay in order.
+        shown = re.sub(r"\s", "", lines)
+        check(shown.count(name) == 2 and shown.count(name + ".exe") == 1,
+              f"{len(name)} characters: the name is not shown whole in the usage line and "
+              "the notice", repr(lines))
+
+
+def console_report_names_the_program_in_the_ansi_code_page():
+    # Under a locale whose ANSI and OEM code pages differ (1252 and 437) the
+    # report on a console is decoded from the ANSI code page it was built in:
+    # café, not the OEM reading of the same byte (cafΘ).
+    folder, copy = copy_named(tools.nuvop, "nuvop_latin_name", "café.exe")
+    try:
+        fill_clipboard()
+        with clipboard_held():
+            code, lines = on_console(f'"{windows_path(copy)}"', 437, locale="C.UTF-8",
+                                     encoding="cp1252")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    check(code == 1, f"exit status {code:#x}")
+    match = re.search(r"^Exception \S+ (\S+\.exe) \S+ [0-9A-F]{8} ", lines, re.MULTILINE)
+    check(match is not None and match.group(1) == "café.exe",
+          "the report does not name café.exe", repr(lines))
 
 
 def reader_that_closes_early():
@@ -569,6 +616,8 @@ CASES = {
         reader_that_closes_early,
         file_that_cannot_be_written,
         utf8_at_the_length_boundaries,
+        help_screen_of_a_long_double_byte_name_on_a_console,
+        console_report_names_the_program_in_the_ansi_code_page,
         owner_that_never_renders_is_given_up,
         never_rendered_within_the_full_bound,
         owner_that_renders_late_is_waited_for,
