@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "transfer/capture.h"
-#include "transfer/input_reader.h"
+#include "capture/capture.h"
+#include "capture/input_reader.h"
 
 namespace {
 

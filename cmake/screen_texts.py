@@ -128,7 +128,8 @@ def screens(t):
                        t["kDocumentStart"] + digits + t["kDocumentEnd"], ""] + \
         tail_switches + [t["kBothSwitches"]] + end
     nuvop = ["", t["kNuvopTitle"], "", "nuvop" + t["kNuvopUsage"], "", t["kNuvopHelp"],
-             t["kNuvopOthers"], t["kNuvopUnicode"], t["kNuvopDefault"], "", t["kNuvopProductLine"] + version,
+             t["kNuvopOthers"], t["kNuvopUnicode"], t["kNuvopLf"], t["kNuvopFormats"], t["kNuvopDefault"],
+             t["kNuvopFiles"], "", t["kNuvopProductLine"] + version,
              copyright]
     return {"short.txt": short, "detailed.txt": detailed, "nuvop.txt": nuvop}
 

@@ -25,7 +25,10 @@ void WriteNuvopHelpScreen(std::string_view argument0, const LeadBytes& lead, Out
     screen.Line(kNuvopHelp);
     screen.Line(kNuvopOthers);
     screen.Line(kNuvopUnicode);
+    screen.Line(kNuvopLf);
+    screen.Line(kNuvopFormats);
     screen.Line(kNuvopDefault);
+    screen.Line(kNuvopFiles);
     screen.Line({});
     screen << kNuvopProductLine;
     screen.ExtraFlush();

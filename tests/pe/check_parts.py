@@ -16,9 +16,11 @@ CAPTURE = ["CaptureInput", "ReadAllLines", "CopyExpandingSse2", "CopyExpandingLi
            "FindLineByte", "InputReader", "TextPieces", "PlaceOnClipboard", "CopyText",
            "HeadOnly", "TailOnly", "GuardCopy", "CancelCame", "PlacementHold",
            "ActionFor", "TClipboard7SetText", "WriteHelpScreen", "ShowHelpScreen"]
-# nuvop's alone: its screen, the clipboard's reading and the unbuffered write.
+# nuvop's alone: its screen, the clipboard's reading (text, file lists, formats)
+# and the unbuffered write.
 NUVOP = ["WriteNuvopHelpScreen", "ShowNuvopHelpScreen", "ReadClipboardText",
-         "TClipboard7GetText", "WriteThrough"]
+         "TClipboard7GetText", "WriteThrough", "ReadClipboardFiles", "ParseFileList",
+         "ListClipboardFormats", "FormatLine", "AnsiFromWide"]
 # Defined for the tests only.
 TEST_ONLY = ["TextPieces6Joined"]
 

@@ -186,7 +186,7 @@ TEST_F(HelpScreenTest, RefusedWriteEndsTheScreenAtTheNextCheck) {
 // nuvop.exe: one screen for every request, the same flushes and notice rules.
 TEST_F(HelpScreenTest, NuvopScreenMatchesItsBytesAndNamesItsFile) {
     const std::string screen = Fixture("nuvop.txt");
-    ASSERT_EQ(Lines(screen).size(), 12u);
+    ASSERT_EQ(Lines(screen).size(), 15u);
     const struct {
         const char* path;
         const char* progName;
@@ -215,7 +215,7 @@ TEST_F(HelpScreenTest, NuvopScreenMatchesItsBytesAndNamesItsFile) {
         // Every line is handed over on its own; the version and closing lines
         // in two pieces.
         EXPECT_EQ(device.accepted.size(), Lines(expected).size() + 2) << c.path;
-        EXPECT_EQ(device.accepted[10], "\"nuvop.exe\" for command-prompt of WindowsXP") << c.path;
+        EXPECT_EQ(device.accepted[13], "\"nuvop.exe\" for command-prompt of WindowsXP") << c.path;
     }
 }
 

@@ -7,8 +7,8 @@
 #include "base/failure.h"
 #include "base/messages.h"
 #include "recording_clipboard.h"
-#include "transfer/clipboard.h"
-#include "transfer/clipboard_api.h"
+#include "clipboard/clipboard.h"
+#include "clipboard/clipboard_api.h"
 
 namespace nuvo {
 namespace {
@@ -171,6 +171,7 @@ struct ReadingCase {
     int uses;          // how often the text was handed over
     std::string text;
     Calls calls;
+    bool noText = false;  // reading says that the clipboard holds no text
 };
 
 void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
@@ -227,7 +228,7 @@ const ReadingCase kReadings[] = {
      1,
      "",
      Join({kOpen, CopiedRead(0), kClose, kUseCopy})},
-    {"no_text", kAnsi, {}, "", 0, "", Join({kOpen, kListed, kClose})},
+    {"no_text", kAnsi, {}, "", 0, "", Join({kOpen, kListed, kClose}), true},
     {"text_listed_but_not_delivered",
      kAnsi,
      {.textListed = true},
@@ -284,7 +285,8 @@ const ReadingCase kReadings[] = {
      "",
      0,
      "",
-     Join({kOpenWide, {"IsClipboardFormatAvailable 13"}, kListed, kClose})},
+     Join({kOpenWide, {"IsClipboardFormatAvailable 13"}, kListed, kClose}),
+     true},
     // Listed and not delivered beside a CF_TEXT item: that item decoded
     // through CF_LOCALE's code page, after the copy and the close.
     {"unicode_not_delivered_decoded_through_the_locale",
@@ -366,21 +368,24 @@ TEST_P(Reading, CopiesTheTextOutClosesAndChangesNothing) {
     int uses = 0;
     std::string text;
     std::string kind;
+    bool found = false;
     try {
-        ReadClipboardText(c.format,
-                          [&](std::string_view bytes) {
-                              ++uses;
-                              text = bytes;
-                              EXPECT_EQ(bytes.data() == recording::ItemBytes(c.format), inPlace);
-                              recording::Note("use");
-                          },
-                          {.busyRetries = c.script.openFailures > 0 ? kBusyRetries : 0,
-                           .answered = {}});
+        found = ReadClipboardText(c.format,
+                                  [&](std::string_view bytes) {
+                                      ++uses;
+                                      text = bytes;
+                                      EXPECT_EQ(bytes.data() == recording::ItemBytes(c.format),
+                                                inPlace);
+                                      recording::Note("use");
+                                  },
+                                  {.busyRetries = c.script.openFailures > 0 ? kBusyRetries : 0,
+                                   .answered = {}});
     } catch (const Failure& failure) {
         kind = failure.kind;
     }
     FreeClipboard();
     EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(found, c.kind[0] == '\0' && !c.noText);
     EXPECT_EQ(uses, c.uses);
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(recording::Recorded().calls, c.calls);

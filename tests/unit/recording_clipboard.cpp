@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/failure.h"
-#include "transfer/clipboard_api.h"
+#include "clipboard/clipboard_api.h"
 
 namespace nuvo::recording {
 namespace {
@@ -23,6 +23,7 @@ struct ItemBlock {
 std::unique_ptr<ItemBlock> Item;
 std::unique_ptr<ItemBlock> UnicodeItem;
 std::unique_ptr<ItemBlock> LocaleItem;
+std::unique_ptr<ItemBlock> FileListItem;
 int WindowToken;
 int Opens = 0;
 int Allocs = 0;
@@ -37,10 +38,12 @@ void Reset(const Script& script) {
     Item.reset();
     UnicodeItem.reset();
     LocaleItem.reset();
+    FileListItem.reset();
     Opens = Allocs = Locks = 0;
     for (auto [from, to] : {std::pair{&script.textItem, &Item},
                             {&script.unicodeItem, &UnicodeItem},
-                            {&script.localeItem, &LocaleItem}}) {
+                            {&script.localeItem, &LocaleItem},
+                            {&script.fileListItem, &FileListItem}}) {
         if (*from) {
             *to = std::make_unique<ItemBlock>();
             (*to)->handle = std::string(**from);
@@ -55,14 +58,16 @@ const Log& Recorded() { return TheLog; }
 void Note(const std::string& step) { TheLog.calls.push_back(step); }
 
 const char* ItemBytes(unsigned format) {
-    const auto& item = format == nuvo::sys::kUnicodeTextFormat ? UnicodeItem : Item;
+    const auto& item = format == nuvo::sys::kUnicodeTextFormat ? UnicodeItem
+                       : format == nuvo::sys::kFileListFormat  ? FileListItem
+                                                               : Item;
     return item ? item->bytes.get() : nullptr;
 }
 
 namespace {
 
 ItemBlock* ItemOf(void* handle) {
-    for (const auto* item : {&Item, &UnicodeItem, &LocaleItem}) {
+    for (const auto* item : {&Item, &UnicodeItem, &LocaleItem, &FileListItem}) {
         if (*item && handle == &(*item)->handle) {
             return item->get();
         }
@@ -129,7 +134,34 @@ Handle GetClipboardData(unsigned format) {
     if (format == kLocaleFormat) {
         return LocaleItem ? &LocaleItem->handle : nullptr;
     }
+    if (format == kFileListFormat) {
+        return FileListItem ? &FileListItem->handle : nullptr;
+    }
     return nullptr;
+}
+
+unsigned EnumClipboardFormats(unsigned format) {
+    TheLog.calls.push_back("EnumClipboardFormats " + std::to_string(format));
+    const std::vector<unsigned>& formats = TheScript.formats;
+    auto next = format == 0 ? formats.begin() : std::find(formats.begin(), formats.end(), format);
+    if (format != 0 && next != formats.end()) {
+        ++next;
+    }
+    return next != formats.end() ? *next : 0;
+}
+
+std::size_t GetRegisteredFormatName(unsigned format, char16_t* name, std::size_t size) {
+    TheLog.calls.push_back("GetRegisteredFormatName " + std::to_string(format));
+    for (const auto& [number, text] : TheScript.formatNames) {
+        if (number == format && size > 0) {
+            // As the system does: at most size - 1 units, then a zero.
+            const std::size_t n = std::min(text.size(), size - 1);
+            std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), name);
+            name[n] = u'\0';
+            return n;
+        }
+    }
+    return 0;
 }
 
 bool IsClipboardFormatAvailable(unsigned format) {

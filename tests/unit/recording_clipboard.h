@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nuvo::recording {
@@ -26,6 +27,10 @@ struct Script {
     std::optional<std::string_view> localeItem = {};  // the CF_LOCALE block's bytes
     int failingAlloc = 0;  // GlobalAlloc fails on this call (1 the first), 0 none
     int failingLock = 0;   // GlobalLock fails on this call, 0 none
+    std::optional<std::string_view> fileListItem = {};  // the CF_HDROP block's bytes
+    // What EnumClipboardFormats gives, in order, and the registered names.
+    std::vector<unsigned> formats = {};
+    std::vector<std::pair<unsigned, std::u16string_view>> formatNames = {};
 };
 
 struct Log {

@@ -12,9 +12,9 @@
 #include <cstring>
 
 #include "run/end_run_win32.h"
-#include "transfer/capture_win32.h"
-#include "transfer/clipboard.h"
-#include "transfer/copy_guard_win32.h"
+#include "capture/capture_win32.h"
+#include "clipboard/clipboard.h"
+#include "capture/copy_guard_win32.h"
 
 namespace {
 

@@ -1,0 +1,99 @@
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "clipboard/clipboard_api.h"
+
+namespace nuvo::sys {
+
+namespace {
+
+constexpr char kOwnerClass[] = "NuvoClipboardOwner";
+
+LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+Handle CreateOwnerWindow() {
+    static bool registered = false;
+    const HINSTANCE self = GetModuleHandleA(nullptr);
+    if (!registered) {
+        WNDCLASSA windowClass = {};
+        windowClass.lpfnWndProc = OwnerProcedure;
+        windowClass.hInstance = self;
+        windowClass.lpszClassName = kOwnerClass;
+        registered = RegisterClassA(&windowClass) != 0;
+    }
+    return CreateWindowExA(WS_EX_TOOLWINDOW, kOwnerClass, "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                           nullptr, self, nullptr);
+}
+
+void DestroyOwnerWindow(Handle window) { ::DestroyWindow(static_cast<HWND>(window)); }
+
+bool OpenClipboard(Handle owner) { return ::OpenClipboard(static_cast<HWND>(owner)) != 0; }
+void CloseClipboard() { ::CloseClipboard(); }
+void EmptyClipboard() { ::EmptyClipboard(); }
+bool SetClipboardData(unsigned format, Handle block) {
+    return ::SetClipboardData(format, block) != nullptr;
+}
+Handle GetClipboardData(unsigned format) { return ::GetClipboardData(format); }
+bool IsClipboardFormatAvailable(unsigned format) {
+    return ::IsClipboardFormatAvailable(format) != 0;
+}
+
+unsigned EnumClipboardFormats(unsigned format) { return ::EnumClipboardFormats(format); }
+std::size_t GetRegisteredFormatName(unsigned format, char16_t* name, std::size_t size) {
+    const int n =
+        GetClipboardFormatNameW(format, reinterpret_cast<wchar_t*>(name), static_cast<int>(size));
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+unsigned SystemLocale() { return GetSystemDefaultLCID(); }
+
+unsigned CodePageOfLocale(unsigned locale) {
+    char codePage[8] = {};
+    if (GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE, codePage, sizeof codePage) == 0) {
+        return 0;
+    }
+    const unsigned number = static_cast<unsigned>(std::strtoul(codePage, nullptr, 10));
+    // 0 stands for a locale that has no ANSI code page of its own (Unicode only).
+    return number != 0 && IsValidCodePage(number) ? number : 0;
+}
+
+unsigned AnsiCodePage() { return GetACP(); }
+
+LeadBytes LeadBytesOf(unsigned codePage) {
+    LeadBytes lead;
+    CPINFO info;
+    if (GetCPInfo(codePage, &info)) {
+        for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
+            lead.AddRange(info.LeadByte[i], info.LeadByte[i + 1]);
+        }
+    }
+    return lead;
+}
+
+std::size_t DecodeAnsi(unsigned codePage, std::string_view bytes, char16_t* units) {
+    if (bytes.empty()) {
+        return 0;
+    }
+    const int count =
+        MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
+                            reinterpret_cast<wchar_t*>(units), static_cast<int>(bytes.size()));
+    return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+void Pause(unsigned milliseconds) { Sleep(milliseconds); }
+
+Handle GlobalAlloc(std::size_t size) { return ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size); }
+void* GlobalLock(Handle block) { return ::GlobalLock(block); }
+void GlobalUnlock(Handle block) { ::GlobalUnlock(block); }
+void GlobalFree(Handle block) { ::GlobalFree(block); }
+std::size_t GlobalSize(Handle block) { return ::GlobalSize(block); }
+
+void* TakeMemory(std::size_t size) { return std::malloc(size != 0 ? size : 1); }
+void GiveBackMemory(void* memory) { std::free(memory); }
+
+}  // namespace nuvo::sys

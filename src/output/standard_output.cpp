@@ -1,0 +1,55 @@
+#include "output/standard_output.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/failure.h"
+
+namespace nuvo {
+
+void OutputBuffer::Write(std::string_view bytes) {
+    if (IoResult != 0) {
+        return;
+    }
+    if (!opened_) {
+        opened_ = true;
+        kind_ = open_();
+    }
+    if (kind_ == OutputKind::Missing) {
+        IoResult = kCannotOpenForWriting;
+        return;
+    }
+    while (!bytes.empty()) {
+        const std::size_t n = std::min(bytes.size(), kSize - size_);
+        std::memcpy(bytes_ + size_, bytes.data(), n);
+        size_ += n;
+        bytes.remove_prefix(n);
+        if (size_ == kSize) {
+            HandOver();
+            if (IoResult != 0) {
+                return;
+            }
+        }
+    }
+}
+
+void OutputBuffer::Flush() {
+    if (IoResult == 0 && kind_ == OutputKind::Console) {
+        HandOver();
+    }
+}
+
+void OutputBuffer::HandOver() {
+    if (size_ == 0) {
+        return;
+    }
+    const std::size_t size = size_;
+    size_ = 0;
+    if (const std::uint32_t error = write_(std::string_view(bytes_, size)); error != 0) {
+        IoResult = error;
+    }
+}
+
+bool ReaderHasGone(std::uint32_t error) { return error == 232 || error == 109 || error == 233; }
+
+}  // namespace nuvo
