@@ -70,9 +70,10 @@ public:
     // had is use called once with the text in place in the locked block,
     // while the clipboard is open. use is not called when the clipboard
     // holds no text. A text format that is listed but not delivered (an owner
-    // that does not render it) raises the clipboard failure; a block that
-    // cannot be locked raises the failure for exhausted memory, as in
-    // placement. Nothing on the clipboard changes. False when the clipboard
+    // that does not render it) raises the failure for a text not delivered,
+    // and a clipboard still busy after options.busyRetries the clipboard
+    // failure; a block that cannot be locked raises the failure for exhausted
+    // memory, as in placement. Nothing on the clipboard changes. False when the clipboard
     // holds no text (not even an empty one), so that use was not called.
     //
     // A Unicode text that is listed but not delivered while a CF_TEXT item is
