@@ -71,6 +71,8 @@ FIXED_STRINGS = {
     "IDS_ACCESS_VIOLATION": "アクセス違反です",
     "IDS_STACK_OVERFLOW": "スタックオーバーフローです",
     "IDS_EXTERNAL_EXCEPTION": "外部例外 %08X",
+    # A text that the clipboard lists but whose owner does not hand it over.
+    "IDS_TEXT_NOT_DELIVERED": "クリップボードの所有者からテキストを受け取ることができません",
 }
 
 

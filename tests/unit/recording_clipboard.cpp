@@ -22,8 +22,12 @@ struct ItemBlock {
 };
 std::unique_ptr<ItemBlock> Item;
 std::unique_ptr<ItemBlock> UnicodeItem;
+std::unique_ptr<ItemBlock> LocaleItem;
 std::unique_ptr<ItemBlock> FileListItem;
 int WindowToken;
+int Opens = 0;
+int Allocs = 0;
+int Locks = 0;
 
 }  // namespace
 
@@ -33,9 +37,12 @@ void Reset(const Script& script) {
     Block.reset();
     Item.reset();
     UnicodeItem.reset();
+    LocaleItem.reset();
     FileListItem.reset();
+    Opens = Allocs = Locks = 0;
     for (auto [from, to] : {std::pair{&script.textItem, &Item},
                             {&script.unicodeItem, &UnicodeItem},
+                            {&script.localeItem, &LocaleItem},
                             {&script.fileListItem, &FileListItem}}) {
         if (*from) {
             *to = std::make_unique<ItemBlock>();
@@ -60,7 +67,7 @@ const char* ItemBytes(unsigned format) {
 namespace {
 
 ItemBlock* ItemOf(void* handle) {
-    for (const auto* item : {&Item, &UnicodeItem, &FileListItem}) {
+    for (const auto* item : {&Item, &UnicodeItem, &LocaleItem, &FileListItem}) {
         if (*item && handle == &(*item)->handle) {
             return item->get();
         }
@@ -92,7 +99,7 @@ void DestroyOwnerWindow(Handle window) {
 
 bool OpenClipboard(Handle owner) {
     TheLog.calls.push_back(owner == &WindowToken ? "OpenClipboard" : "OpenClipboard ?");
-    return !TheScript.openFails;
+    return !TheScript.openFails && ++Opens > TheScript.openFailures;
 }
 
 void CloseClipboard() { TheLog.calls.push_back("CloseClipboard"); }
@@ -123,6 +130,9 @@ Handle GetClipboardData(unsigned format) {
     }
     if (format == kUnicodeTextFormat) {
         return UnicodeItem ? &UnicodeItem->handle : nullptr;
+    }
+    if (format == kLocaleFormat) {
+        return LocaleItem ? &LocaleItem->handle : nullptr;
     }
     if (format == kFileListFormat) {
         return FileListItem ? &FileListItem->handle : nullptr;
@@ -156,7 +166,48 @@ std::size_t GetRegisteredFormatName(unsigned format, char16_t* name, std::size_t
 
 bool IsClipboardFormatAvailable(unsigned format) {
     TheLog.calls.push_back("IsClipboardFormatAvailable " + std::to_string(format));
-    return TheScript.textListed;
+    return TheScript.textListed || (TheScript.unicodeListed && format == kUnicodeTextFormat);
+}
+
+unsigned CodePageOfLocale(unsigned locale) {
+    TheLog.calls.push_back("CodePageOfLocale " + std::to_string(locale));
+    return locale == kShiftJisLocale ? 932 : locale == kUtf8Locale ? 65001 : 0;
+}
+
+unsigned AnsiCodePage() { return kAnsiCodePage; }
+
+LeadBytes LeadBytesOf(unsigned codePage) {
+    return codePage == 932 ? ShiftJisLeadBytes() : LeadBytes{};
+}
+
+std::size_t DecodeAnsi(unsigned codePage, std::string_view bytes, char16_t* units) {
+    TheLog.calls.push_back("DecodeAnsi " + std::to_string(codePage) + " " +
+                           std::to_string(bytes.size()));
+    const LeadBytes lead = LeadBytesOf(codePage);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (lead(bytes[i])) {
+            // A lead byte at the end is a character cut in two.
+            const unsigned trail =
+                i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[++i]) : 0xFFFF;
+            units[count++] = static_cast<char16_t>(trail == 0xFFFF ? 0xFFFD : byte * 256 + trail);
+        } else if (codePage == 65001 && byte >= 0x80) {
+            // Each UTF-8 sequence whole: one unit, its length in the low bits,
+            // U+FFFD when it is cut short.
+            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            const bool whole = i + length <= bytes.size();
+            units[count++] = static_cast<char16_t>(whole ? 0xE000 + length : 0xFFFD);
+            i += whole ? length - 1 : bytes.size();
+        } else {
+            units[count++] = byte;
+        }
+    }
+    return count;
+}
+
+void Pause(unsigned milliseconds) {
+    TheLog.calls.push_back("Pause " + std::to_string(milliseconds));
 }
 
 void* TakeMemory(std::size_t size) {
@@ -173,7 +224,7 @@ unsigned SystemLocale() { return kSystemLocale; }
 
 Handle GlobalAlloc(std::size_t size) {
     TheLog.calls.push_back("GlobalAlloc " + std::to_string(size));
-    if (TheScript.allocFails) {
+    if (TheScript.allocFails || ++Allocs == TheScript.failingAlloc) {
         return nullptr;
     }
     Block = std::make_unique<std::string>(size, '\xEE');
@@ -183,7 +234,7 @@ Handle GlobalAlloc(std::size_t size) {
 
 void* GlobalLock(Handle block) {
     TheLog.calls.push_back("GlobalLock");
-    if (TheScript.lockFails) {
+    if (TheScript.lockFails || ++Locks == TheScript.failingLock) {
         return nullptr;
     }
     if (ItemBlock* item = ItemOf(block)) {
