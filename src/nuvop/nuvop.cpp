@@ -182,6 +182,16 @@ void FinishLineEnds() {
     }
 }
 
+// A whole record with every CR LF made LF.
+template <typename Unit>
+void WithLfLineEnds(std::basic_string<Unit>& record) {
+    std::basic_string<Unit> lf;
+    LfLineEnds<Unit> ends;
+    ends.Append(lf, record);
+    ends.Finish(lf);
+    record.swap(lf);
+}
+
 // One record of the watch in the output's form, built whole and handed over
 // at once: the text and its end.
 void WriteRecord(std::string_view text, RecordEnd end) {
@@ -189,11 +199,7 @@ void WriteRecord(std::string_view text, RecordEnd end) {
         std::u16string record(Units(text));
         record += Units(RecordSuffix(text, end, true));
         if (LfOnly) {
-            std::u16string lf;
-            LfLineEnds<char16_t> ends;
-            ends.Append(lf, record);
-            ends.Finish(lf);
-            record.swap(lf);
+            WithLfLineEnds(record);
         }
         CheckInOut(WriteStandardOutputText(record));
         return;
@@ -206,11 +212,7 @@ void WriteRecord(std::string_view text, RecordEnd end) {
     }
     record += RecordSuffix(record, end, false);
     if (LfOnly) {
-        std::string lf;
-        LfLineEnds<char> ends;
-        ends.Append(lf, record);
-        ends.Finish(lf);
-        record.swap(lf);
+        WithLfLineEnds(record);
     }
     StandardOutput().WriteThrough(record);
     CheckWritten();

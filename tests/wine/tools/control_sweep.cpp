@@ -51,16 +51,6 @@ void Write(HANDLE to, const std::string& text) {
     WriteFile(to, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-HANDLE Inheritable(HANDLE own) {
-    HANDLE copy = nullptr;
-    if (own != nullptr && own != INVALID_HANDLE_VALUE &&
-        DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE,
-                        DUPLICATE_SAME_ACCESS)) {
-        return copy;
-    }
-    return own;
-}
-
 int Failed(const char* call) {
     Write(Error, std::string("control_sweep: ") + call + " failed, error " +
                      std::to_string(GetLastError()) + "\n");
@@ -234,8 +224,8 @@ int main(int argc, char** argv) {
     }
     const std::string input = MakeInput(size);
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    const HANDLE childOutput = Inheritable(Output);
-    const HANDLE childError = Inheritable(Error);
+    const HANDLE childOutput = tool::Inheritable(Output);
+    const HANDLE childError = tool::Inheritable(Error);
 
     for (unsigned run = 0; run < runs; ++run) {
         if (!Fill(window, privateFormat)) {

@@ -80,6 +80,18 @@ inline bool ServeMessages(HANDLE stop, DWORD limitMs) {
     }
 }
 
+// own as a handle a child inherits: a copy made inheritable, or own itself
+// when it is none or cannot be copied.
+inline HANDLE Inheritable(HANDLE own) {
+    HANDLE copy = nullptr;
+    if (own != nullptr && own != INVALID_HANDLE_VALUE &&
+        DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE,
+                        DUPLICATE_SAME_ACCESS)) {
+        return copy;
+    }
+    return own;
+}
+
 // Starts commandLine with in, out and err as its standard handles, which it
 // inherits; the thread's handle is closed at once. False when CreateProcessA
 // fails.

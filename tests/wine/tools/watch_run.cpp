@@ -43,16 +43,6 @@ BOOL WINAPI IgnoreControl(DWORD event) {
     return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
 }
 
-HANDLE Inheritable(HANDLE own) {
-    HANDLE copy = nullptr;
-    if (own != nullptr && own != INVALID_HANDLE_VALUE &&
-        DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE,
-                        DUPLICATE_SAME_ACCESS)) {
-        return copy;
-    }
-    return own;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,8 +72,8 @@ int main(int argc, char** argv) {
                      "[--event=c|none] [--timeout=SECONDS]\n");
         return 2;
     }
-    const HANDLE output = Inheritable(GetStdHandle(STD_OUTPUT_HANDLE));
-    const HANDLE error = Inheritable(GetStdHandle(STD_ERROR_HANDLE));
+    const HANDLE output = tool::Inheritable(GetStdHandle(STD_OUTPUT_HANDLE));
+    const HANDLE error = tool::Inheritable(GetStdHandle(STD_ERROR_HANDLE));
     Input = GetStdHandle(STD_INPUT_HANDLE);
     HANDLE line = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     if (line == nullptr) {
@@ -97,20 +87,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "watch_run: AllocConsole failed, error %lu\n", GetLastError());
         return 4;
     }
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = output;
-    startup.hStdError = error;
-    std::string buffer = commandLine;
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessA(nullptr, &buffer[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    if (!tool::StartWithHandles(commandLine, nullptr, output, error, process)) {
         std::fprintf(stderr, "watch_run: CreateProcessA failed, error %lu\n", GetLastError());
         return 4;
     }
-    CloseHandle(process.hThread);
     const DWORD started = GetTickCount();
     HANDLE both[2] = {process.hProcess, line};
     const DWORD woke = WaitForMultipleObjects(2, both, FALSE, timeout * 1000);
