@@ -12,6 +12,8 @@
 #include "base/utf8_text.h"
 
 #include <cstdint>
+#include <algorithm>
+#include <cstring>
 
 namespace nuvo {
 
@@ -110,6 +112,22 @@ std::size_t AsciiLength(std::string_view bytes) {
 #else
     return AsciiLengthBytewise(from, bytes.size());
 #endif
+}
+
+std::size_t CopyMeasuringAscii(char* out, std::string_view bytes) {
+    constexpr std::size_t kPart = 16 * 1024;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        const std::size_t n = std::min(kPart, bytes.size() - at);
+        std::memcpy(out + at, bytes.data() + at, n);
+        const std::size_t ascii = AsciiLength(std::string_view(out + at, n));
+        at += n;
+        if (ascii != n) {
+            std::memcpy(out + at, bytes.data() + at, bytes.size() - at);
+            return at - n + ascii;
+        }
+    }
+    return bytes.size();
 }
 
 std::size_t UnicodeFormLength(std::string_view text, std::size_t asciiLength) {

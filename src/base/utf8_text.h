@@ -11,6 +11,11 @@ namespace nuvo {
 // of them are ASCII.
 std::size_t AsciiLength(std::string_view bytes);
 
+// Copies bytes to out, and gives AsciiLength(bytes): each part of the copy is
+// looked at right after it is written, while it is still in the cache, so
+// that the look costs next to nothing beside the copy.
+std::size_t CopyMeasuringAscii(char* out, std::string_view bytes);
+
 inline constexpr std::size_t kNoUnicodeForm = static_cast<std::size_t>(-1);
 
 // The length in UTF-16 units of text's Unicode form, or kNoUnicodeForm when

@@ -97,18 +97,19 @@ void TClipboard::PlaceTextBlock(TextPieces& text) {
     if (to == nullptr) {
         RaiseOutOfMemory(NUVO_HERE);
     }
-    // Whether the text is all ASCII is seen piece by piece while each is
-    // still in the cache from its copy; only other text is looked at again.
+    // Whether the text is all ASCII is seen as it is copied; only other text
+    // is looked at again, for its Unicode form.
     std::size_t asciiLength = 0;
     bool allAscii = true;
     text.Drain([&](std::string_view piece) {
-        std::memcpy(to, piece.data(), piece.size());
-        to += piece.size();
         if (allAscii) {
-            const std::size_t n = AsciiLength(piece);
+            const std::size_t n = CopyMeasuringAscii(to, piece);
             asciiLength += n;
             allAscii = n == piece.size();
+        } else {
+            std::memcpy(to, piece.data(), piece.size());
         }
+        to += piece.size();
     });
     *to = '\0';
     // Emptied only now, so that a failure above leaves the old content in place.
