@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string_view>
 
@@ -33,27 +34,6 @@ constexpr DWORD kFailureCode = 0xE04E5556;
 bool OfferingFailure = false;
 LPTOP_LEVEL_EXCEPTION_FILTER PreviousFilter = nullptr;
 
-// Loaded at start-up, so that reporting exhausted memory needs nothing new.
-char ReportTemplate[128];
-char OutOfMemoryText[128];
-
-class MessageText {
-public:
-    explicit MessageText(MessageId id) {
-        if (id == kOutOfMemoryMessage) {
-            text_ = OutOfMemoryText;
-        } else if (id != 0) {
-            const int length = LoadStringA(GetModuleHandleA(nullptr), id, buffer_, sizeof buffer_);
-            text_ = std::string_view(buffer_, static_cast<std::size_t>(length));
-        }
-    }
-    std::string_view View() const { return text_; }
-
-private:
-    char buffer_[512];
-    std::string_view text_;
-};
-
 Failure FaultFailure(const EXCEPTION_RECORD& record) {
     switch (record.ExceptionCode) {
         case EXCEPTION_ACCESS_VIOLATION:
@@ -67,7 +47,7 @@ Failure FaultFailure(const EXCEPTION_RECORD& record) {
 }
 
 // The stack of the thread that runs the failure path for a fault: room for
-// the report's buffers and the system calls that load and write it.
+// the report's buffers and the system calls that format and write it.
 constexpr SIZE_T kFailureStackSize = 256 * 1024;
 
 // The fault being reported, set once.
@@ -124,36 +104,63 @@ bool OfferToSystem(const Failure& failure) {
     ExitProcess(1);
 }
 
+// The report is Shift_JIS bytes on every system, the module's name too: it
+// is taken as UTF-16 and converted to code page 932, with "?" for what that
+// lacks. Only where the system has no code page 932 does the name stay in the
+// ANSI code page.
+constexpr unsigned kReportCodePage = 932;
+
+std::size_t ModuleName(HMODULE module, char* out, std::size_t size) {
+    wchar_t path[MAX_PATH + 1];
+    const DWORD length = GetModuleFileNameW(module, path, MAX_PATH + 1);
+    const wchar_t* name = path + length;
+    while (name != path && name[-1] != L'\\') {
+        --name;
+    }
+    const int n = WideCharToMultiByte(kReportCodePage, WC_NO_BEST_FIT_CHARS, name,
+                                      static_cast<int>(path + length - name), out,
+                                      static_cast<int>(size), nullptr, nullptr);
+    if (n > 0) {
+        return static_cast<std::size_t>(n);
+    }
+    char ansi[MAX_PATH + 1];
+    const DWORD ansiLength = GetModuleFileNameA(module, ansi, sizeof ansi);
+    const std::string_view part =
+        FileNamePart(std::string_view(ansi, ansiLength), "\\", SystemLeadBytes());
+    const std::size_t copied = part.size() < size ? part.size() : size;
+    std::memcpy(out, part.data(), copied);
+    return copied;
+}
+
 void FormatFailure(ReportText& report, const Failure& failure) {
-    char path[MAX_PATH + 1];
+    HMODULE holder = nullptr;
     std::uint32_t address = 0;
-    DWORD length = 0;
     MEMORY_BASIC_INFORMATION info;
+    wchar_t probe[MAX_PATH + 1];
     if (failure.place != nullptr &&
         VirtualQuery(failure.place, &info, sizeof info) == sizeof info &&
-        info.State == MEM_COMMIT) {
-        length = GetModuleFileNameA(static_cast<HMODULE>(info.AllocationBase), path, sizeof path);
+        info.State == MEM_COMMIT &&
+        GetModuleFileNameW(static_cast<HMODULE>(info.AllocationBase), probe, MAX_PATH + 1) != 0) {
+        holder = static_cast<HMODULE>(info.AllocationBase);
         address = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(failure.place) -
                                              reinterpret_cast<UINT_PTR>(info.AllocationBase));
-    }
-    if (length == 0) {
-        length = GetModuleFileNameA(nullptr, path, sizeof path);
+    } else {
         address =
             failure.place == nullptr
                 ? 0
                 : static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(failure.place) - 0x1000);
     }
-    const std::string_view module =
-        FileNamePart(std::string_view(path, length), "\\", SystemLeadBytes());
+    char name[2 * MAX_PATH];
+    const std::string_view module(name, ModuleName(holder, name, sizeof name));
 
-    const MessageText raw(failure.message);
+    const std::string_view raw = MessageText(failure.message);
     ReportText message;
     if (failure.message == IDS_IO_OTHER) {
-        FillTemplate(message, raw.View(), {DecimalText(failure.number).View()});
+        FillTemplate(message, raw, {DecimalText(failure.number).View()});
     } else {
-        FillTemplate(message, raw.View(), {HexText(failure.number).View()});
+        FillTemplate(message, raw, {HexText(failure.number).View()});
     }
-    FormatReport(report, ReportTemplate, failure.kind, module, address, message.View());
+    FormatReport(report, ReportTemplate(), failure.kind, module, address, message.View());
 }
 
 void WriteStandardError(std::string_view bytes) {
@@ -162,19 +169,19 @@ void WriteStandardError(std::string_view bytes) {
               &written, nullptr);
 }
 
-// The three lines: on a console decoded from the ANSI code page they were
-// built in and written as UTF-16, elsewhere in the OEM code page. A missing
-// or refusing standard error loses them, which changes nothing else.
+// The three lines: on a console decoded from Shift_JIS and written as UTF-16,
+// so that they read the same under any console code page; elsewhere, or where
+// the system cannot decode them, the bytes as they are. A missing or refusing
+// standard error loses them, which changes nothing else.
 void WriteReport(const Failure& failure) {
     ReportText report;
     FormatFailure(report, failure);
-    report.Terminate();
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    if (IsConsole(error) && WriteConsoleBytes(error, report.View(), CP_ACP) != kNotDecoded) {
-        WriteConsoleBytes(error, "\r\n", CP_ACP);
+    if (IsConsole(error) &&
+        WriteConsoleBytes(error, report.View(), kReportCodePage) != kNotDecoded) {
+        WriteConsoleBytes(error, "\r\n", kReportCodePage);
         return;
     }
-    CharToOemA(report.Data(), report.Data());
     WriteStandardError(report.View());
     WriteStandardError("\r\n");
 }
@@ -190,9 +197,6 @@ void AtEndOfRun(EndOfRunStep step) {
 void StartRun() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     PreviousFilter = SetUnhandledExceptionFilter(TopLevelFilter);
-    const HINSTANCE self = GetModuleHandleA(nullptr);
-    LoadStringA(self, kReportTemplate, ReportTemplate, sizeof ReportTemplate);
-    LoadStringA(self, kOutOfMemoryMessage, OutOfMemoryText, sizeof OutOfMemoryText);
 }
 
 void RunProgram(void (*run)()) {
@@ -232,7 +236,7 @@ void FailurePath(Failure failure) {
     }
     // What the program holds goes back before the report (nuvo's copy text:
     // up to all the address space the input took), so that the system calls
-    // that load, convert and write it find memory even when exhausted memory
+    // that format and write it find memory even when exhausted memory
     // is the failure being reported.
     TakeEndOfRunSteps();
     // Lines of the help screen still buffered go out before the report. A
