@@ -100,5 +100,26 @@ TEST(AsciiLength, FindsTheFirstHighByteWherever) {
     }
 }
 
+// The copy is whole wherever the first high byte stands: in the first part,
+// at a part's edge, in a later part, or nowhere.
+TEST(CopyMeasuringAscii, CopiesEverythingAndMeasuresTheAsciiRun) {
+    constexpr std::size_t kPart = 16 * 1024;
+    const std::size_t size = 3 * kPart + 7;
+    for (const std::size_t at :
+         {std::size_t{0}, std::size_t{5}, kPart - 1, kPart, 2 * kPart + 3, size - 1, size}) {
+        std::string text(size, 'a');
+        for (std::size_t i = 0; i < size; ++i) {
+            text[i] = static_cast<char>('a' + i % 26);
+        }
+        if (at < size) {
+            text[at] = '\xE3';
+            text.back() = '\x81';
+        }
+        std::string out(size, '\0');
+        EXPECT_EQ(CopyMeasuringAscii(out.data(), text), at) << at;
+        EXPECT_TRUE(out == text) << at;
+    }
+}
+
 }  // namespace
 }  // namespace nuvo
