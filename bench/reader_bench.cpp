@@ -9,8 +9,8 @@
 #include <string>
 
 #include "base/utf8_text.h"
-#include "transfer/capture.h"
-#include "transfer/input_reader.h"
+#include "capture/capture.h"
+#include "capture/input_reader.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "command/help_request.h"
-#include "command/standard_output.h"
+#include "output/standard_output.h"
 #include "base/ansi.h"
 
 namespace nuvo {

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "base/ansi.h"
-#include "command/standard_output.h"
+#include "output/standard_output.h"
 
 namespace nuvo {
 

@@ -3,7 +3,7 @@
 #include "base/ansi_win32.h"
 #include "command/command_line_win32.h"
 #include "command/nuvop_help_screen.h"
-#include "command/standard_output_win32.h"
+#include "output/standard_output_win32.h"
 
 namespace nuvo {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/failure.h"
-#include "command/standard_output.h"
+#include "output/standard_output.h"
 
 namespace nuvo {
 

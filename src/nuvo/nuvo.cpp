@@ -2,9 +2,9 @@
 #include "command/command_line_win32.h"
 #include "command/help_screen_win32.h"
 #include "run/end_run_win32.h"
-#include "transfer/capture_win32.h"
-#include "transfer/clipboard.h"
-#include "transfer/copy_guard_win32.h"
+#include "capture/capture_win32.h"
+#include "clipboard/clipboard.h"
+#include "capture/copy_guard_win32.h"
 
 namespace {
 

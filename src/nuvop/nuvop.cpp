@@ -7,10 +7,10 @@
 #include "base/wide_text.h"
 #include "command/command_line_win32.h"
 #include "command/nuvop_help_screen_win32.h"
-#include "command/standard_output_win32.h"
+#include "output/standard_output_win32.h"
 #include "run/end_run_win32.h"
-#include "transfer/clipboard.h"
-#include "transfer/clipboard_api.h"
+#include "clipboard/clipboard.h"
+#include "clipboard/clipboard_api.h"
 
 namespace {
 

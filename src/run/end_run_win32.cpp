@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "base/ansi_win32.h"
-#include "base/console_win32.h"
+#include "output/console_win32.h"
 #include "base/messages.h"
 #include "base/report.h"
-#include "command/standard_output_win32.h"
+#include "output/standard_output_win32.h"
 #include "run/end_run_win32.h"
 
 namespace nuvo {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "transfer/capture.h"
-#include "transfer/input_reader.h"
+#include "capture/capture.h"
+#include "capture/input_reader.h"
 
 namespace {
 

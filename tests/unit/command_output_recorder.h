@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "command/standard_output.h"
+#include "output/standard_output.h"
 
 namespace nuvo::recording {
 

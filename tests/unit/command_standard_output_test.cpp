@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "command/standard_output.h"
+#include "output/standard_output.h"
 #include "command_output_recorder.h"
 #include "base/failure.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "transfer/copy_guard.h"
+#include "capture/copy_guard.h"
 
 namespace nuvo {
 namespace {

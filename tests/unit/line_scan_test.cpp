@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "transfer/line_scan.h"
+#include "capture/line_scan.h"
 
 namespace nuvo {
 namespace {

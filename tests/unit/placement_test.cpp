@@ -6,8 +6,8 @@
 
 #include "base/failure.h"
 #include "recording_clipboard.h"
-#include "transfer/clipboard.h"
-#include "transfer/clipboard_api.h"
+#include "clipboard/clipboard.h"
+#include "clipboard/clipboard_api.h"
 
 namespace nuvo {
 namespace {

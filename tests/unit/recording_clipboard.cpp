@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "transfer/clipboard_api.h"
+#include "clipboard/clipboard_api.h"
 
 namespace nuvo::recording {
 namespace {

@@ -1,5 +1,5 @@
 // TextPieces::Joined, which only the tests use; the programs never link it.
-#include "transfer/text_pieces.h"
+#include "text/text_pieces.h"
 
 namespace nuvo {
 

@@ -9,9 +9,9 @@
 
 #include "base/failure.h"
 #include "base/messages.h"
-#include "transfer/capture.h"
-#include "transfer/input_reader.h"
-#include "transfer/text_pieces.h"
+#include "capture/capture.h"
+#include "capture/input_reader.h"
+#include "text/text_pieces.h"
 
 namespace nuvo {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "transfer/clipboard.h"
+#include "clipboard/clipboard.h"
 
 namespace nuvo {
 namespace {

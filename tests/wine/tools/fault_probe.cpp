@@ -20,8 +20,8 @@
 #include <cstring>
 
 #include "run/end_run_win32.h"
-#include "transfer/capture_win32.h"
-#include "transfer/text_pieces.h"
+#include "capture/capture_win32.h"
+#include "text/text_pieces.h"
 
 namespace {
 

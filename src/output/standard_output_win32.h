@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "command/standard_output.h"
+#include "output/standard_output.h"
 
 namespace nuvo {
 

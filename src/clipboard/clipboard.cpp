@@ -1,4 +1,4 @@
-#include "transfer/clipboard.h"
+#include "clipboard/clipboard.h"
 
 #include "base/failure.h"
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string_view>
 
-#include "transfer/line_scan.h"
-#include "transfer/text_pieces.h"
+#include "capture/line_scan.h"
+#include "text/text_pieces.h"
 
 namespace nuvo {
 

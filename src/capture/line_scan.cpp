@@ -1,10 +1,10 @@
 #if defined(__i386__) && !defined(__SSE2__)
 #define NUVO_SSE2 __attribute__((target("sse2")))
-#include "transfer/line_scan_sse2.h"
+#include "capture/line_scan_sse2.h"
 #define NUVO_SSE2_AT_RUN_TIME 1
 #endif
 
-#include "transfer/line_scan.h"
+#include "capture/line_scan.h"
 
 namespace nuvo {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "base/console_win32.h"
+#include "output/console_win32.h"
 #include "base/wide_text.h"
-#include "command/standard_output_win32.h"
+#include "output/standard_output_win32.h"
 
 namespace nuvo {
 

@@ -1,4 +1,4 @@
-#include "transfer/input_reader.h"
+#include "capture/input_reader.h"
 
 #include <utility>
 

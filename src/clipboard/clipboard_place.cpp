@@ -3,8 +3,8 @@
 
 #include "base/failure.h"
 #include "base/utf8_text.h"
-#include "transfer/clipboard.h"
-#include "transfer/clipboard_guards.h"
+#include "clipboard/clipboard.h"
+#include "clipboard/clipboard_guards.h"
 
 namespace nuvo {
 

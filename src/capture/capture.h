@@ -1,8 +1,8 @@
 // Input capture: builds CopyText from standard input in whole, head or tail mode.
 #pragma once
 
-#include "transfer/input_reader.h"
-#include "transfer/text_pieces.h"
+#include "capture/input_reader.h"
+#include "text/text_pieces.h"
 
 namespace nuvo {
 

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "base/console_win32.h"
+#include "output/console_win32.h"
 #include "base/wide_text.h"
 
 namespace nuvo {

@@ -1,9 +1,9 @@
-#include "transfer/copy_guard_win32.h"
+#include "capture/copy_guard_win32.h"
 
 #include <windows.h>
 
 #include "base/failure.h"
-#include "transfer/copy_guard.h"
+#include "capture/copy_guard.h"
 
 namespace nuvo {
 

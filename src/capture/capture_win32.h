@@ -1,8 +1,8 @@
 // Input capture over the program's standard input, into the program's globals.
 #pragma once
 
-#include "transfer/capture.h"
-#include "transfer/text_pieces.h"
+#include "capture/capture.h"
+#include "text/text_pieces.h"
 
 namespace nuvo {
 

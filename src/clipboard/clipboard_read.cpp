@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "transfer/clipboard.h"
-#include "transfer/clipboard_guards.h"
+#include "clipboard/clipboard.h"
+#include "clipboard/clipboard_guards.h"
 
 namespace nuvo {
 

@@ -1,9 +1,9 @@
 #include <windows.h>
 
-#include "base/console_win32.h"
+#include "output/console_win32.h"
 #include "base/failure.h"
-#include "transfer/capture_win32.h"
-#include "transfer/copy_guard_win32.h"
+#include "capture/capture_win32.h"
+#include "capture/copy_guard_win32.h"
 
 namespace nuvo {
 

@@ -1,4 +1,4 @@
-#include "transfer/capture.h"
+#include "capture/capture.h"
 
 #include "base/failure.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "transfer/byte_copy.h"
+#include "text/byte_copy.h"
 
 namespace nuvo {
 

@@ -1,4 +1,4 @@
-#include "transfer/copy_guard.h"
+#include "capture/copy_guard.h"
 
 namespace nuvo {
 

@@ -1,4 +1,4 @@
-#include "command/standard_output.h"
+#include "output/standard_output.h"
 
 #include <algorithm>
 #include <cstring>

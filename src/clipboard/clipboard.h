@@ -6,8 +6,8 @@
 #include <functional>
 #include <string_view>
 
-#include "transfer/clipboard_api.h"
-#include "transfer/text_pieces.h"
+#include "clipboard/clipboard_api.h"
+#include "text/text_pieces.h"
 
 namespace nuvo {
 

@@ -1,4 +1,4 @@
-#include "transfer/text_pieces.h"
+#include "text/text_pieces.h"
 
 #include <cstdlib>
 

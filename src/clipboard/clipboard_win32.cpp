@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "transfer/clipboard_api.h"
+#include "clipboard/clipboard_api.h"
 
 namespace nuvo::sys {
 

@@ -47,7 +47,7 @@ ExpandResult CopyExpandingLineEnds(const char* from, const char* end, char* out)
 // Inline into the reader's loops, however large: a call per line costs more
 // than the scan of a short line.
 #define NUVO_SSE2 __attribute__((always_inline))
-#include "transfer/line_scan_sse2.h"
+#include "capture/line_scan_sse2.h"
 
 namespace nuvo {
 

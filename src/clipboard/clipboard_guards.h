@@ -2,7 +2,7 @@
 // memory block freed unless the clipboard took it, and a block's lock.
 #pragma once
 
-#include "transfer/clipboard.h"
+#include "clipboard/clipboard.h"
 
 namespace nuvo {
 

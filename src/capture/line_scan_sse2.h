@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "transfer/line_scan.h"
+#include "capture/line_scan.h"
 
 #ifndef NUVO_SSE2
 #define NUVO_SSE2

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "base/failure.h"
-#include "command/standard_output.h"
+#include "output/standard_output.h"
 
 namespace nuvo {
 
