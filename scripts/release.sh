@@ -32,9 +32,9 @@ cmake --build "$build" --target nuvo nuvop
 
 # Nothing leaves here that would not load on XP or that misquotes the program.
 "$python" "$root/tests/pe/check_pe.py" "$build/nuvo.exe" "$root/src/nuvo/nuvo.rc" \
-    "$root/src/base/resource_ids.h" "$root/tests/pe/xp-api"
+    "$root/src/command/screen_texts.txt" "$root/tests/pe/xp-api"
 "$python" "$root/tests/pe/check_pe.py" "$build/nuvop.exe" "$root/src/nuvop/nuvop.rc" \
-    "$root/src/base/resource_ids.h" "$root/tests/pe/xp-api"
+    "$root/src/command/screen_texts.txt" "$root/tests/pe/xp-api"
 "$python" "$root/tests/release/check_manual.py" "$root/docs/nuvo11.txt" "$root"
 
 zip="$out/nuvo11.zip"
