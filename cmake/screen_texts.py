@@ -123,18 +123,23 @@ def screens(t):
     their own name: the lines in order, the same way help_screen.cpp and
     nuvop_help_screen.cpp put them together."""
     digits = t["kVersion"].replace(".", "")
-    version = t["kVersionPiece"]
-    copyright = t["kCopyrightStart"] + t["kCopyrightEnd"]
-    head = ["", t["kTitle"], "", "nuvo" + t["kUsage"], ""]
-    tail_switches = [t["kHeadSwitch"], t["kTailSwitch"]]
-    end = [t["kDefault"], "", t["kProductLine"] + version, copyright]
-    short = head + [t["kMoreHelp"]] + tail_switches + end
-    detailed = head + [t["kShortHelp"], t["kOtherPrefixes"],
-                       t["kDocumentStart"] + digits + t["kDocumentEnd"], ""] + \
-        tail_switches + [t["kBothSwitches"]] + end
-    nuvop = ["", t["kNuvopTitle"], "", "nuvop" + t["kNuvopUsage"], "", t["kNuvopHelp"],
-             t["kNuvopOthers"], t["kNuvopUnicode"], t["kNuvopDefault"], "", t["kNuvopProductLine"] + version,
-             copyright]
+
+    # The lines every screen shares, as screen_writer.h writes them.
+    def head(title, name, usage):
+        return ["", t[title], "", name + t[usage], ""]
+
+    def foot(product_line):
+        return ["", t[product_line] + t["kVersionPiece"], t["kCopyrightStart"] + t["kCopyrightEnd"]]
+
+    switches = [t["kHeadSwitch"], t["kTailSwitch"]]
+    short = head("kTitle", "nuvo", "kUsage") + [t["kMoreHelp"]] + switches + \
+        [t["kDefault"]] + foot("kProductLine")
+    detailed = head("kTitle", "nuvo", "kUsage") + \
+        [t["kShortHelp"], t["kOtherPrefixes"], t["kDocumentStart"] + digits + t["kDocumentEnd"],
+         ""] + switches + [t["kBothSwitches"], t["kDefault"]] + foot("kProductLine")
+    nuvop = head("kNuvopTitle", "nuvop", "kNuvopUsage") + \
+        [t["kNuvopHelp"], t["kNuvopOthers"], t["kNuvopUnicode"], t["kNuvopLf"],
+         t["kNuvopFormats"], t["kNuvopDefault"], t["kNuvopFiles"]] + foot("kNuvopProductLine")
     return {"short.txt": short, "detailed.txt": detailed, "nuvop.txt": nuvop}
 
 

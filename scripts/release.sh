@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the release of nuvo in OUTPUT_DIR: nuvo11.zip (nuvo.exe, nuvop.exe,
-# nuvo11.txt and LICENSE.txt), a copy of nuvo.exe, and SHA256SUMS, the
-# sha256sum lines of the zip and of nuvo.exe, as release pages carry them.
+# Builds the release of nuvo in OUTPUT_DIR: nuvo11.zip (every program of the
+# build's list, programs.json, then nuvo11.txt and LICENSE.txt), a copy of
+# nuvo.exe, and SHA256SUMS, the sha256sum lines of the zip and of nuvo.exe, as
+# release pages carry them.
 #
 #   scripts/release.sh [OUTPUT_DIR]       (default: build/release)
 #
@@ -28,38 +29,53 @@ export SOURCE_DATE_EPOCH
 
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target nuvo nuvop
+# The programs, in the order of the list: name, image and resource script.
+programs=()
+while IFS=$'\t' read -r name exe rc; do
+    programs+=("$name" "$exe" "$rc")
+done < <("$python" -c '
+import json, sys
+for p in json.load(open(sys.argv[1], encoding="utf-8")):
+    print(p["name"], p["exe"], p["rc"], sep="\t")' "$build/programs.json")
+if [ "${#programs[@]}" -eq 0 ]; then
+    echo "release: no programs in $build/programs.json" >&2
+    exit 1
+fi
+names=()
+for ((i = 0; i < ${#programs[@]}; i += 3)); do names+=("${programs[i]}"); done
+cmake --build "$build" --target "${names[@]}"
 
 # Nothing leaves here that would not load on XP or that misquotes the program.
-"$python" "$root/tests/pe/check_pe.py" "$build/nuvo.exe" "$root/src/nuvo/nuvo.rc" \
-    "$root/src/command/screen_texts.txt" "$root/tests/pe/xp-api"
-"$python" "$root/tests/pe/check_pe.py" "$build/nuvop.exe" "$root/src/nuvop/nuvop.rc" \
-    "$root/src/command/screen_texts.txt" "$root/tests/pe/xp-api"
+exes=()
+for ((i = 0; i < ${#programs[@]}; i += 3)); do
+    "$python" "$root/tests/pe/check_pe.py" "${programs[i + 1]}" "${programs[i + 2]}" \
+        "$root/src/command/screen_texts.txt" "$root/tests/pe/xp-api"
+    exes+=("${programs[i + 1]}")
+done
 "$python" "$root/tests/release/check_manual.py" "$root/docs/nuvo11.txt" "$root"
 
 zip="$out/nuvo11.zip"
 cp "$build/nuvo.exe" "$out/nuvo.exe"
-"$python" - "$zip" "$build/nuvo.exe" "$root/docs/nuvo11.txt" "$root/LICENSE" <<'EOF'
+"$python" - "$zip" "$root/docs/nuvo11.txt" "$root/LICENSE" "${exes[@]}" <<'EOF'
 import os
 import sys
 import time
 import zipfile
 
-zip_path, exe, manual, license_path = sys.argv[1:]
+zip_path, manual, license_path, *exes = sys.argv[1:]
 stamp = time.gmtime(int(os.environ["SOURCE_DATE_EPOCH"]))[:6]
 # The license is read on Windows: Notepad of XP wants CR LF, and Explorer
 # picks the program for a double click by the extension (a bare LICENSE would
 # ask which program to open it with).
 with open(license_path, "rb") as f:
     license_text = f.read().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
-with open(exe, "rb") as f:
-    exe_bytes = f.read()
-with open(os.path.join(os.path.dirname(exe), "nuvop.exe"), "rb") as f:
-    nuvop_bytes = f.read()
+entries = []
+for exe in exes:
+    with open(exe, "rb") as f:
+        entries.append((os.path.basename(exe), f.read()))
 with open(manual, "rb") as f:
-    manual_bytes = f.read()
-entries = [("nuvo.exe", exe_bytes), ("nuvop.exe", nuvop_bytes), ("nuvo11.txt", manual_bytes),
-           ("LICENSE.txt", license_text)]
+    entries.append(("nuvo11.txt", f.read()))
+entries.append(("LICENSE.txt", license_text))
 
 temporary = zip_path + ".part"
 with zipfile.ZipFile(temporary, "w") as archive:

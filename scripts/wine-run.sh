@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Runs a Windows program under the build tree's private Wine prefix, with the
-# Japanese locale that makes the ANSI and OEM code pages 932, or the locale
-# that NUVO_WINE_LANG names (C.UTF-8 makes them 1252 and 437). When the test
+# Runs a Windows program under the Wine prefix that NUVO_WINEPREFIX names, with
+# the Japanese locale that makes the ANSI and OEM code pages 932, or the locale
+# that NUVO_WINE_LANG names (C.UTF-8 makes them 1252 and 437).
 # NUVO_WINE_LC_CTYPE, when set, gives the character type (and with it the
 # system's locale and ANSI code page) a locale of its own, while NUVO_WINE_LANG
-# (or the Japanese one) stays the user's locale. When the test
-# session (wine-session.sh) is up, the program joins its X display, so that
-# all programs of the prefix share one desktop and one clipboard.
+# (or the Japanese one) stays the user's locale. When the prefix's session
+# (wine-session.sh) is up, the program joins its X display, so that all
+# programs of the prefix share one desktop and one clipboard.
 set -euo pipefail
 export WINEPREFIX="${NUVO_WINEPREFIX:?NUVO_WINEPREFIX names the test prefix}"
 locale="${NUVO_WINE_LANG:-ja_JP.UTF-8}"

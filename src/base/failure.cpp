@@ -4,17 +4,17 @@
 
 namespace nuvo {
 
-std::uint32_t IoResult = 0;
-
 Failure InOutFailure(std::uint32_t number, const void* place) {
     return {"EInOutError", IoMessage(number), number, place};
 }
 
 void RaiseInOutError(std::uint32_t number, const void* place) { throw InOutFailure(number, place); }
 
-void RaiseOutOfMemory(const void* place) {
-    throw Failure{"EOutOfMemory", kOutOfMemoryMessage, 0, place};
+Failure OutOfMemoryFailure(const void* place) {
+    return {"EOutOfMemory", kOutOfMemoryMessage, 0, place};
 }
+
+void RaiseOutOfMemory(const void* place) { throw OutOfMemoryFailure(place); }
 
 void RaiseClipboardBusy(const void* place) {
     throw Failure{"Exception", kClipboardBusyMessage, 0, place};
@@ -22,18 +22,17 @@ void RaiseClipboardBusy(const void* place) {
 
 namespace {
 constexpr char kCancelKind[] = "Cancel";
+constexpr char kReaderGoneKind[] = "ReaderGone";
 }  // namespace
 
 void RaiseCancel() { throw Failure{kCancelKind, 0, kControlCExit, nullptr}; }
 
 bool IsCancel(const Failure& failure) { return failure.kind == kCancelKind; }
 
-Failure TakeIoResult(const void* place) {
-    const std::uint32_t number = IoResult;
-    IoResult = 0;
-    return InOutFailure(number, place);
-}
+void RaiseReaderGone() { throw Failure{kReaderGoneKind, 0, 0, nullptr}; }
 
-void RaiseIoResult() { throw TakeIoResult(NUVO_HERE); }
+bool IsReaderGone(const Failure& failure) { return failure.kind == kReaderGoneKind; }
+
+void RaiseInOutErrorHere(std::uint32_t number) { throw InOutFailure(number, NUVO_HERE); }
 
 }  // namespace nuvo

@@ -1,5 +1,5 @@
-// The one failure type of the program, and the I/O result that console reads
-// and writes record for the check that follows them.
+// The one failure type of the program, and the ends of a run that travel the
+// same way up to the top of the driver.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +13,16 @@ using MessageId = unsigned;
 struct Failure {
     const char* kind;      // ASCII kind name printed in the report
     MessageId message;     // 0: no message
-    std::uint32_t number;  // error number of an I/O failure, or the code of a processor fault
+    std::uint32_t number;  // error number of an I/O failure, code of an external exception,
+                           // exit status of a cancel; otherwise 0
     const void* place;     // code address where the failure was raised
 };
 
 // The input/output failure with error number number, raised at place.
 Failure InOutFailure(std::uint32_t number, const void* place);
+
+// Exhausted memory, at place.
+Failure OutOfMemoryFailure(const void* place);
 
 // Failures are thrown as Failure; these raise the program's own kinds.
 [[noreturn]] void RaiseInOutError(std::uint32_t number, const void* place);
@@ -35,21 +39,21 @@ bool IsCancel(const Failure& failure);
 // that raises, in its caller, which is always code of the program itself.
 #define NUVO_HERE __builtin_return_address(0)
 
-// Records a failed console read or write; 0 means none is pending.
-extern std::uint32_t IoResult;
+// A reader of standard output that has closed its end wants no more: the top
+// of the driver ends the run with status 0 and no report, once everything
+// that the failed write ran under has been undone.
+[[noreturn]] void RaiseReaderGone();
+bool IsReaderGone(const Failure& failure);
 
-// Clears the recorded I/O result and gives the input/output failure for it,
-// raised at place.
-Failure TakeIoResult(const void* place);
+// Raises the input/output failure for number; the failure's place is the
+// point right after the call, that is the check.
+[[noreturn]] __attribute__((noinline)) void RaiseInOutErrorHere(std::uint32_t number);
 
-// Raises the input/output failure for the recorded I/O result and clears it;
-// the failure's place is the point right after the call, that is the check.
-[[noreturn]] __attribute__((noinline)) void RaiseIoResult();
-
-// Turns a recorded I/O result into the input/output failure.
-inline void CheckIo() {
-    if (IoResult != 0) {
-        RaiseIoResult();
+// The check after a read or a write: a stream's error number, 0 for none,
+// turned into the input/output failure.
+inline void CheckInOut(std::uint32_t number) {
+    if (number != 0) {
+        RaiseInOutErrorHere(number);
     }
 }
 

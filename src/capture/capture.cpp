@@ -10,23 +10,23 @@ void CaptureInput(InputReader& reader, bool headOnly, bool tailOnly, TextPieces&
     if (headOnly) {
         reader.ReadLine(into);
         reader.SkipLineEnd();
-        CheckIo();
+        reader.CheckError();
         return;
     }
     // Lines go straight into the text rather than through a line buffer of
     // their own, so a line as long as the input is never held twice.
     if (!tailOnly) {
         reader.ReadAllLines(text);
-        CheckIo();
+        reader.CheckError();
         return;
     }
     for (;;) {
         text.Clear();
         reader.ReadLine(into);
         reader.SkipLineEnd();
-        CheckIo();
+        reader.CheckError();
         const bool ended = reader.AtEnd();
-        CheckIo();
+        reader.CheckError();
         if (ended) {
             return;
         }

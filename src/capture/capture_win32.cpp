@@ -62,7 +62,6 @@ bool ConsoleReadCancelled() { return Input().console && CancelCame(kCancelWait);
 }  // namespace
 
 void CaptureInput() {
-    GuardCopy();
     InputReader reader(ReadStandardInput, InputReader::kDefaultBufferSize, ConsoleReadCancelled);
     CaptureInput(reader, HeadOnly, TailOnly, CopyText);
 }

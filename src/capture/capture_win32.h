@@ -13,7 +13,8 @@ extern bool TailOnly;
 extern TextPieces CopyText;
 
 // CaptureInput over standard input, opened at its first read, with HeadOnly,
-// TailOnly and CopyText.
+// TailOnly and CopyText. A Ctrl+C cuts a console read short only once the
+// driver has set up the copy guard (GuardCopy).
 void CaptureInput();
 
 // Gives every piece of CopyText back; the step that ends nuvo's run, also

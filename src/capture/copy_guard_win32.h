@@ -6,8 +6,9 @@
 
 namespace nuvo {
 
-// Installs the handler; from here a Ctrl+C or Ctrl+Break ends the run at
-// once, with kControlCExit and nothing touched, wherever capture stands.
+// Installs the handler, as the first thing of a copy run; from here a Ctrl+C
+// or Ctrl+Break ends the run at once, with kControlCExit and nothing touched,
+// wherever the run stands before placement.
 void GuardCopy();
 
 // Whether a Ctrl+C or Ctrl+Break has come, waiting up to milliseconds for one;

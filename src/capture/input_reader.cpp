@@ -28,7 +28,7 @@ bool InputReader::Fill() {
             RaiseCancel();
         }
         if (result.error != 0 && result.error != kBrokenPipe) {
-            IoResult = result.error;
+            error_ = result.error;
         }
         return false;
     }

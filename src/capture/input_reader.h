@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "base/failure.h"
 #include "capture/line_scan.h"
 #include "text/text_pieces.h"
 
@@ -47,7 +48,7 @@ public:
 
     // Hands the rest of the current line to sink(std::string_view), in one or
     // more pieces, and stops before its LF. A failed read stops it and is
-    // recorded in IoResult for the check that follows.
+    // kept as the reader's error for the check that follows.
     template <typename Sink>
     void ReadLine(Sink&& sink) {
         for (;;) {
@@ -106,6 +107,15 @@ public:
         return false;
     }
 
+    // The failed read's error number, or 0; the check that follows a read
+    // raises it as the input/output failure and clears it.
+    std::uint32_t Error() const { return error_; }
+    void CheckError() {
+        const std::uint32_t error = error_;
+        error_ = 0;
+        CheckInOut(error);
+    }
+
 private:
     // Room past the end of the buffer and of a text's free bytes for the fixed
     // 16-byte moves of short lines, which may read and write beyond a line.
@@ -126,6 +136,7 @@ private:
     const char* pos_ = nullptr;
     const char* end_ = nullptr;
     bool finished_ = false;  // ended, or a read failed: the source is never called again
+    std::uint32_t error_ = 0;
     CancelProbe cancelled_;
 };
 

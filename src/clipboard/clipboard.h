@@ -4,12 +4,20 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "clipboard/clipboard_api.h"
+#include "clipboard/file_list.h"
 #include "text/text_pieces.h"
 
 namespace nuvo {
+
+struct ClipboardFormat {
+    unsigned format;
+    std::u16string registeredName;
+};
 
 class TClipboard {
 public:
@@ -49,8 +57,21 @@ public:
     // holds no text. A text format that is listed but not delivered (an owner
     // that does not render it) raises the clipboard failure; a block that
     // cannot be locked raises the failure for exhausted memory, as in
-    // placement. Nothing on the clipboard changes.
-    void GetText(unsigned format, const std::function<void(std::string_view text)>& use);
+    // placement. Nothing on the clipboard changes. False when the clipboard
+    // holds no text (not even an empty one), so that use was not called.
+    bool GetText(unsigned format, const std::function<void(std::string_view text)>& use);
+
+    // Hands use the file list on the clipboard (CF_HDROP, as files copied in
+    // a file manager leave it), copied into the process's memory and parsed
+    // once the clipboard is closed; false, without calling use, when the
+    // clipboard holds none. Undelivered and unlockable blocks raise as for
+    // GetText. Nothing on the clipboard changes.
+    bool GetFileList(const std::function<void(const FileList& list)>& use);
+
+    // The formats on the clipboard, in the order it enumerates them, each
+    // with the name a registered format was given (empty for others). Asks
+    // for no data, so that nothing promised is rendered.
+    std::vector<ClipboardFormat> GetFormats();
 
 private:
     void PlaceTextBlock(TextPieces& text);
@@ -71,6 +92,8 @@ void PlaceOnClipboard(TextPieces& text);
 // last unit when it is a high surrogate.
 std::size_t CopyPieceLength(std::string_view text, std::size_t limit, bool unicode);
 
-void ReadClipboardText(unsigned format, const std::function<void(std::string_view text)>& use);
+bool ReadClipboardText(unsigned format, const std::function<void(std::string_view text)>& use);
+bool ReadClipboardFiles(const std::function<void(const FileList& list)>& use);
+std::vector<ClipboardFormat> ListClipboardFormats();
 
 }  // namespace nuvo

@@ -12,6 +12,7 @@ using Handle = void*;
 inline constexpr unsigned kTextFormat = 1;          // CF_TEXT
 inline constexpr unsigned kOemTextFormat = 7;       // CF_OEMTEXT
 inline constexpr unsigned kUnicodeTextFormat = 13;  // CF_UNICODETEXT
+inline constexpr unsigned kFileListFormat = 15;     // CF_HDROP
 inline constexpr unsigned kLocaleFormat = 16;       // CF_LOCALE
 
 // The private hidden owner window (class registered on first use); null when
@@ -30,6 +31,14 @@ Handle GetClipboardData(unsigned format);
 
 // Whether the clipboard lists format, rendered or promised.
 bool IsClipboardFormatAvailable(unsigned format);
+// The format after format in the clipboard's order (0: the first one); 0
+// after the last. Renders nothing.
+unsigned EnumClipboardFormats(unsigned format);
+// The name of a registered format (GetClipboardFormatNameW) in name, which
+// has room for size units, its zero included; the name's length, 0 when the
+// format has none.
+std::size_t GetRegisteredFormatName(unsigned format, char16_t* name, std::size_t size);
+
 // The system's default locale (GetSystemDefaultLCID), whose ANSI code page
 // is the system's.
 unsigned SystemLocale();

@@ -78,7 +78,7 @@ std::string_view UnicodeTextIn(const char* bytes, std::size_t size) {
 
 }  // namespace
 
-void TClipboard::GetText(unsigned format, const std::function<void(std::string_view text)>& use) {
+bool TClipboard::GetText(unsigned format, const std::function<void(std::string_view text)>& use) {
     CopiedText copy;
     {
         OpenGuard open(*this);
@@ -92,11 +92,11 @@ void TClipboard::GetText(unsigned format, const std::function<void(std::string_v
                 sys::IsClipboardFormatAvailable(sys::kUnicodeTextFormat)) {
                 RaiseClipboardBusy(NUVO_HERE);
             }
-            return;
+            return false;
         }
         const std::size_t size = sys::GlobalSize(block);
         if (size == 0) {
-            return;
+            return true;
         }
         const BlockLock lock(block);
         const char* bytes = lock.Address();
@@ -110,10 +110,11 @@ void TClipboard::GetText(unsigned format, const std::function<void(std::string_v
                                                : AnsiTextIn(bytes, size);
         if (!copy.Copy(blockText, format == sys::kUnicodeTextFormat)) {
             use(blockText);
-            return;
+            return true;
         }
     }
     copy.Use(use);
+    return true;
 }
 
 std::size_t CopyPieceLength(std::string_view text, std::size_t limit, bool unicode) {
@@ -128,8 +129,8 @@ std::size_t CopyPieceLength(std::string_view text, std::size_t limit, bool unico
     return n;
 }
 
-void ReadClipboardText(unsigned format, const std::function<void(std::string_view text)>& use) {
-    Clipboard().GetText(format, use);
+bool ReadClipboardText(unsigned format, const std::function<void(std::string_view text)>& use) {
+    return Clipboard().GetText(format, use);
 }
 
 }  // namespace nuvo

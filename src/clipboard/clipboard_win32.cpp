@@ -43,6 +43,13 @@ bool IsClipboardFormatAvailable(unsigned format) {
     return ::IsClipboardFormatAvailable(format) != 0;
 }
 
+unsigned EnumClipboardFormats(unsigned format) { return ::EnumClipboardFormats(format); }
+std::size_t GetRegisteredFormatName(unsigned format, char16_t* name, std::size_t size) {
+    const int n =
+        GetClipboardFormatNameW(format, reinterpret_cast<wchar_t*>(name), static_cast<int>(size));
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
 unsigned SystemLocale() { return GetSystemDefaultLCID(); }
 
 Handle GlobalAlloc(std::size_t size) { return ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size); }

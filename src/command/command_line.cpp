@@ -48,15 +48,6 @@ SplitArgument NextArgument(const char* p) {
     return {std::move(text), p};
 }
 
-std::size_t ArgumentCount(const char* commandLine) {
-    std::size_t count = 0;
-    for (SplitArgument a = NextArgument(SkipProgramName(commandLine)); !a.text.empty();
-         a = NextArgument(a.rest)) {
-        ++count;
-    }
-    return count;
-}
-
 std::string ArgumentAt(const char* commandLine, std::string_view argument0, std::size_t index) {
     if (index == 0) {
         return std::string(argument0);

@@ -21,9 +21,6 @@ struct SplitArgument {
 // white space.
 SplitArgument NextArgument(const char* position);
 
-// The number of arguments after the program name as typed.
-std::size_t ArgumentCount(const char* commandLine);
-
 // Argument index of the raw command line: 0 is argument0 (the executable's
 // path, never taken from the line), a number past the count gives "".
 std::string ArgumentAt(const char* commandLine, std::string_view argument0, std::size_t index);

@@ -16,8 +16,6 @@ std::string ModulePath() {
 
 }  // namespace
 
-std::size_t ArgumentCount() { return ArgumentCount(GetCommandLineA()); }
-
 std::string ArgumentAt(std::size_t index) {
     return index == 0 ? ModulePath() : ArgumentAt(GetCommandLineA(), {}, index);
 }

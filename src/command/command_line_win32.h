@@ -11,7 +11,6 @@
 
 namespace nuvo {
 
-std::size_t ArgumentCount();
 std::string ArgumentAt(std::size_t index);
 
 HelpRequest GetHelpRequest();

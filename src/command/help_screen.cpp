@@ -27,12 +27,7 @@ void WriteHelpScreen(HelpRequest request, std::string_view argument0, const Lead
     const bool detailed = IsDetailed(request);
     ScreenWriter screen(out);
 
-    screen.Line({});
-    screen.Line(kTitle);
-    screen.Line({});
-    screen << progName;
-    screen.Line(kUsage);
-    screen.Line({});
+    WriteScreenHead(screen, kTitle, progName, kUsage);
     if (!detailed) {
         screen.Line(kMoreHelp);
     } else {
@@ -48,16 +43,7 @@ void WriteHelpScreen(HelpRequest request, std::string_view argument0, const Lead
         screen.Line(kBothSwitches);
     }
     screen.Line(kDefault);
-    screen.Line({});
-    screen << kProductLine;
-    screen.ExtraFlush();
-    screen.Line(kVersionPiece);
-    if (const std::string notice = NameNotice(argument0, lead); !notice.empty()) {
-        screen.Line(notice);
-    }
-    screen << kCopyrightStart;
-    screen.ExtraFlush();
-    screen.Line(kCopyrightEnd);
+    WriteScreenFoot(screen, kProductLine, NameNotice(argument0, lead));
 }
 
 }  // namespace nuvo

@@ -4,11 +4,13 @@
 #include "command/command_line_win32.h"
 #include "command/help_screen.h"
 #include "output/standard_output_win32.h"
+#include "run/end_run_win32.h"
 
 namespace nuvo {
 
 void ShowHelpScreen(HelpRequest request) {
     WriteHelpScreen(request, ArgumentAt(0), SystemLeadBytes(), StandardOutput());
+    EndRun(0);
 }
 
 }  // namespace nuvo

@@ -6,8 +6,9 @@
 namespace nuvo {
 
 // Writes the screen for request to standard output, named after the
-// program's own file. A refused write raises the input/output failure; the
-// last buffered bytes are handed over at the end of the run.
-void ShowHelpScreen(HelpRequest request);
+// program's own file, and ends the run with status 0; the last buffered
+// bytes are handed over there. A refused write raises the input/output
+// failure instead.
+[[noreturn]] void ShowHelpScreen(HelpRequest request);
 
 }  // namespace nuvo

@@ -16,27 +16,15 @@ constexpr std::string_view kNuvopOwnName = "nuvop.exe";
 
 void WriteNuvopHelpScreen(std::string_view argument0, const LeadBytes& lead, OutputBuffer& out) {
     ScreenWriter screen(out);
-    screen.Line({});
-    screen.Line(kNuvopTitle);
-    screen.Line({});
-    screen << ProgramBaseName(argument0, lead);
-    screen.Line(kNuvopUsage);
-    screen.Line({});
+    WriteScreenHead(screen, kNuvopTitle, ProgramBaseName(argument0, lead), kNuvopUsage);
     screen.Line(kNuvopHelp);
     screen.Line(kNuvopOthers);
     screen.Line(kNuvopUnicode);
+    screen.Line(kNuvopLf);
+    screen.Line(kNuvopFormats);
     screen.Line(kNuvopDefault);
-    screen.Line({});
-    screen << kNuvopProductLine;
-    screen.ExtraFlush();
-    screen.Line(kVersionPiece);
-    if (const std::string notice = NameNotice(argument0, lead, kNuvopOwnName, {});
-        !notice.empty()) {
-        screen.Line(notice);
-    }
-    screen << kCopyrightStart;
-    screen.ExtraFlush();
-    screen.Line(kCopyrightEnd);
+    screen.Line(kNuvopFiles);
+    WriteScreenFoot(screen, kNuvopProductLine, NameNotice(argument0, lead, kNuvopOwnName, {}));
 }
 
 }  // namespace nuvo

@@ -9,7 +9,7 @@
 namespace nuvo {
 
 // nuvop's one screen, for every help request, written as WriteHelpScreen
-// writes nuvo's: a title, the usage line, its switch, the version and
+// writes nuvo's: a title, the usage line, its switches, the version and
 // copyright lines, and the other-name notice when the program file is not
 // called nuvop.exe.
 void WriteNuvopHelpScreen(std::string_view argument0, const LeadBytes& lead, OutputBuffer& out);

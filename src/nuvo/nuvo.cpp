@@ -10,14 +10,18 @@ namespace {
 
 void Run() {
     using namespace nuvo;
+    // From the first moment a Ctrl+C or Ctrl+Break ends the run with the
+    // status that says the clipboard was left as it was, not by the system's
+    // default handling, which differs between Windows and Wine; the
+    // placement hold below is what the handler waits for.
+    GuardCopy();
     // The copy text never outlives the run, and after a failure it is gone
     // before the report is written.
-    AtEndOfRun(DiscardCopyText);
-    AtEndOfRun(FreeClipboard);
+    AtEndOfRun([](void*) { DiscardCopyText(); });
+    AtEndOfRun([](void*) { FreeClipboard(); });
     const HelpRequest request = GetHelpRequest();
     if (request != kNoArguments && request != kNoHelp) {
-        ShowHelpScreen(request);
-        EndRun(0);
+        ShowHelpScreen(request);  // ends the run with status 0
     }
     if (FindSwitch("H") != 0) {
         HeadOnly = true;

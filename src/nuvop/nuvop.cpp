@@ -1,75 +1,182 @@
-// nuvop: writes the text on the Windows clipboard to standard output.
+// nuvop: writes the text on the Windows clipboard to standard output; with
+// no text there, the names of a file list; with /F, the clipboard's formats.
+#include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "base/ansi_win32.h"
+#include "base/code_page_win32.h"
 #include "base/failure.h"
 #include "base/wide_text.h"
-#include "command/command_line_win32.h"
-#include "command/nuvop_help_screen_win32.h"
-#include "output/standard_output_win32.h"
-#include "run/end_run_win32.h"
 #include "clipboard/clipboard.h"
 #include "clipboard/clipboard_api.h"
+#include "clipboard/format_names.h"
+#include "command/command_line_win32.h"
+#include "command/nuvop_help_screen_win32.h"
+#include "output/console_win32.h"
+#include "output/standard_output_win32.h"
+#include "run/end_run_win32.h"
+#include "text/line_ends.h"
 
 namespace {
 
 using namespace nuvo;
 
+// How the text reaches standard output: bytes of the ANSI code page, UTF-8
+// (/U), or UTF-16 on a console, where every character shows whatever its
+// code page.
+enum class Form {
+    Ansi,
+    Utf8,
+    Console,
+};
+
+Form OutputForm = Form::Ansi;
+// /L: every CR LF written becomes LF.
+bool LfOnly = false;
+LfLineEnds<char> ByteLineEnds;
+LfLineEnds<char16_t> UnitLineEnds;
+
 std::u16string_view Units(std::string_view bytes) {
     return {reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2};
 }
 
-// Every character shows on a console whatever its code page.
-void WriteToConsole(std::string_view bytes) {
-    IoResult = WriteStandardOutputText(Units(bytes));
-    CheckIo();
+// A reader that has closed the pipe wants no more: that ends the run quietly,
+// once the clipboard is closed again.
+void CheckWritten() {
+    const std::uint32_t error = StandardOutput().TakeError();
+    if (ReaderHasGone(error)) {
+        RaiseReaderGone();
+    }
+    CheckInOut(error);
 }
 
-// UTF-8 made and written a piece at a time, so that it never needs the room
-// of the whole text.
-void WriteUtf8(std::string_view bytes) {
-    constexpr std::size_t kPieceUnits = 64 * 1024;
-    std::u16string_view text = Units(bytes);
+void WriteBytes(std::string_view bytes) {
+    if (!LfOnly) {
+        StandardOutput().WriteThrough(bytes);
+        CheckWritten();
+        return;
+    }
+    // Made a piece at a time, so that the changed text never needs the room
+    // of the whole.
+    constexpr std::size_t kPieceBytes = 64 * 1024;
     std::string piece;
-    while (!text.empty() && IoResult == 0) {
-        const std::size_t n = WidePieceLength(text, kPieceUnits);
+    while (!bytes.empty()) {
+        const std::size_t n = std::min(bytes.size(), kPieceBytes);
         piece.clear();
-        AppendUtf8(piece, text.substr(0, n));
-        StandardOutput().WriteThrough(piece, SystemLeadBytes());
+        ByteLineEnds.Append(piece, bytes.substr(0, n));
+        StandardOutput().WriteThrough(piece);
+        CheckWritten();
+        bytes.remove_prefix(n);
+    }
+}
+
+void WriteToConsole(std::u16string_view text) {
+    if (!LfOnly) {
+        CheckInOut(WriteStandardOutputText(text));
+        return;
+    }
+    std::u16string piece;
+    while (!text.empty()) {
+        const std::size_t n = WidePieceLength(text, kLargestConsoleWrite);
+        piece.clear();
+        UnitLineEnds.Append(piece, text.substr(0, n));
+        CheckInOut(WriteStandardOutputText(piece));
         text.remove_prefix(n);
     }
 }
 
-// A reader that has closed the pipe wants no more: that ends the run quietly.
-void CheckWritten() {
-    if (ReaderHasGone(IoResult)) {
-        IoResult = 0;
-        EndRun(0);
+// UTF-8 made and written a piece at a time, so that it never needs the room
+// of the whole text.
+void WriteUtf8(std::u16string_view text) {
+    constexpr std::size_t kPieceUnits = 64 * 1024;
+    std::string piece;
+    while (!text.empty()) {
+        const std::size_t n = WidePieceLength(text, kPieceUnits);
+        piece.clear();
+        AppendUtf8(piece, text.substr(0, n));
+        WriteBytes(piece);
+        text.remove_prefix(n);
     }
-    CheckIo();
+}
+
+// Text in UTF-16, in the output's form; to ANSI bytes as the system converts
+// a Unicode text for CF_TEXT.
+void WriteWide(std::u16string_view text) {
+    switch (OutputForm) {
+        case Form::Console: WriteToConsole(text); break;
+        case Form::Utf8: WriteUtf8(text); break;
+        case Form::Ansi: WriteBytes(AnsiFromWide(text)); break;
+    }
+}
+
+// Text in the ANSI code page, in the output's form.
+void WriteAnsi(std::string_view bytes) {
+    if (OutputForm == Form::Ansi) {
+        WriteBytes(bytes);
+    } else {
+        WriteWide(WideFromAnsi(bytes));
+    }
+}
+
+// The paths of a file list, one a line, in the list's order.
+void WriteFileList(const FileList& list) {
+    for (const std::string& name : list.names) {
+        if (list.wide) {
+            std::u16string line(Units(name));
+            line += u"\r\n";
+            WriteWide(line);
+        } else {
+            WriteAnsi(name + "\r\n");
+        }
+    }
+}
+
+// One line per format on the clipboard: its number and its name.
+void WriteFormats() {
+    for (const ClipboardFormat& format : ListClipboardFormats()) {
+        WriteWide(FormatLine(format.format, format.registeredName) + u"\r\n");
+    }
+}
+
+// A CR held back at the very end had no LF after it.
+void FinishLineEnds() {
+    if (OutputForm == Form::Console) {
+        std::u16string rest;
+        UnitLineEnds.Finish(rest);
+        if (!rest.empty()) {
+            CheckInOut(WriteStandardOutputText(rest));
+        }
+    } else {
+        std::string rest;
+        ByteLineEnds.Finish(rest);
+        StandardOutput().WriteThrough(rest);
+        CheckWritten();
+    }
 }
 
 void Run() {
-    AtEndOfRun(FreeClipboard);
+    AtEndOfRun([](void*) { FreeClipboard(); });
     const HelpRequest request = GetHelpRequest();
     if (request != kNoArguments && request != kNoHelp) {
         ShowNuvopHelpScreen();
         EndRun(0);
     }
-    const bool utf8 = FindSwitch("U") != 0;
-    if (StandardOutputIsConsole()) {
-        ReadClipboardText(sys::kUnicodeTextFormat, WriteToConsole);
-    } else if (utf8) {
-        ReadClipboardText(sys::kUnicodeTextFormat, [](std::string_view bytes) {
-            WriteUtf8(bytes);
-            CheckWritten();
-        });
-    } else {
-        ReadClipboardText(sys::kTextFormat, [](std::string_view text) {
-            StandardOutput().WriteThrough(text, SystemLeadBytes());
-            CheckWritten();
-        });
+    LfOnly = FindSwitch("L") != 0;
+    OutputForm = StandardOutputIsConsole() ? Form::Console
+                 : FindSwitch("U") != 0    ? Form::Utf8
+                                           : Form::Ansi;
+    if (FindSwitch("F") != 0) {
+        WriteFormats();
+    } else if (OutputForm == Form::Ansi) {
+        if (!ReadClipboardText(sys::kTextFormat, WriteBytes)) {
+            ReadClipboardFiles(WriteFileList);
+        }
+    } else if (!ReadClipboardText(sys::kUnicodeTextFormat,
+                                  [](std::string_view bytes) { WriteWide(Units(bytes)); })) {
+        ReadClipboardFiles(WriteFileList);
+    }
+    if (LfOnly) {
+        FinishLineEnds();
     }
     EndRun(0);
 }

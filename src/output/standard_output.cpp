@@ -8,7 +8,7 @@
 namespace nuvo {
 
 void OutputBuffer::Write(std::string_view bytes) {
-    if (IoResult != 0) {
+    if (error_ != 0) {
         return;
     }
     if (!opened_) {
@@ -16,7 +16,7 @@ void OutputBuffer::Write(std::string_view bytes) {
         kind_ = open_();
     }
     if (kind_ == OutputKind::Missing) {
-        IoResult = kCannotOpenForWriting;
+        error_ = kCannotOpenForWriting;
         return;
     }
     while (!bytes.empty()) {
@@ -26,7 +26,7 @@ void OutputBuffer::Write(std::string_view bytes) {
         bytes.remove_prefix(n);
         if (size_ == kSize) {
             HandOver();
-            if (IoResult != 0) {
+            if (error_ != 0) {
                 return;
             }
         }
@@ -34,7 +34,7 @@ void OutputBuffer::Write(std::string_view bytes) {
 }
 
 void OutputBuffer::Flush() {
-    if (IoResult == 0 && kind_ == OutputKind::Console) {
+    if (error_ == 0 && kind_ == OutputKind::Console) {
         HandOver();
     }
 }
@@ -46,7 +46,7 @@ void OutputBuffer::HandOver() {
     const std::size_t size = size_;
     size_ = 0;
     if (const std::uint32_t error = write_(std::string_view(bytes_, size)); error != 0) {
-        IoResult = error;
+        error_ = error;
     }
 }
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string_view>
 
-#include "base/ansi.h"
+#include "base/failure.h"
 
 namespace nuvo {
 
@@ -18,18 +18,17 @@ enum class OutputKind {
 };
 
 // Bytes written are kept in a buffer of kSize bytes and reach the device in
-// the order written. A refused hand-over, or a missing device, is recorded in
-// IoResult for the check that follows the line; while a number is recorded,
+// the order written. A refused hand-over, or a missing device, is kept as the
+// buffer's error for the check that follows the line; while it is kept,
 // further writes and flushes do nothing. Bytes whose hand-over was refused
 // are dropped, never offered again.
 class OutputBuffer {
 public:
     static constexpr std::size_t kSize = 128;
     static constexpr std::uint32_t kCannotOpenForWriting = 105;
-    // The largest piece WriteThrough hands over at once. Consoles of older
-    // Windows refuse large writes.
+    // The largest piece WriteThrough hands over at once, so that no single
+    // write of a large text asks the device for more than it takes at once.
     static constexpr std::size_t kLargestPiece = std::size_t{1} << 20;
-    static constexpr std::size_t kLargestConsolePiece = 16384;
 
     // Called once, at the first byte written: opens the device.
     using Opener = std::function<OutputKind()>;
@@ -46,12 +45,21 @@ public:
     // Hands over every byte still buffered, whatever the device.
     void HandOver();
     // Hands over what the buffer holds, then bytes themselves, unbuffered and
-    // uncopied, in pieces of at most kLargestPiece bytes; on a console of at
-    // most kLargestConsolePiece bytes, none ending inside a double-byte
-    // character by lead. No bytes: nothing happens, the device is not even
-    // opened. A missing device or a refused piece is recorded as for Write,
-    // and the rest of bytes is dropped.
-    void WriteThrough(std::string_view bytes, const LeadBytes& lead);
+    // uncopied, in pieces of at most kLargestPiece bytes. No bytes: nothing
+    // happens, the device is not even opened. A missing device or a refused
+    // piece is kept as for Write, and the rest of bytes is dropped.
+    void WriteThrough(std::string_view bytes);
+
+    // The kept error: 0, or the system's error number of the refusal.
+    std::uint32_t Error() const { return error_; }
+    // Gives the kept error and clears it, so that writing goes on.
+    std::uint32_t TakeError() {
+        const std::uint32_t error = error_;
+        error_ = 0;
+        return error;
+    }
+    // Raises the input/output failure for the kept error, if there is one.
+    void CheckError() { CheckInOut(TakeError()); }
 
 private:
     Opener open_;
@@ -60,6 +68,7 @@ private:
     OutputKind kind_ = OutputKind::Missing;
     char bytes_[kSize];
     std::size_t size_ = 0;
+    std::uint32_t error_ = 0;
 };
 
 // Whether a refused write's error number says that the pipe's reader has

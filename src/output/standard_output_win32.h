@@ -11,7 +11,8 @@ namespace nuvo {
 // Opened at its first write.
 OutputBuffer& StandardOutput();
 
-// Hands over every byte still buffered; a refused write is recorded in IoResult.
+// Hands over every byte still buffered; a refused write is kept as standard
+// output's error.
 void HandOverOutput();
 
 // Whether standard output is a console (GetConsoleMode succeeds on it).

@@ -2,21 +2,16 @@
 #pragma once
 
 #include "base/failure.h"
+#include "run/end_of_run_steps.h"
 
 namespace nuvo {
 
-// A step the end of the run takes for the program: what its driver must give
-// back or free before the process ends. Steps run once each, in the order
-// registered, at the first end of the run: in the failure path before the
-// report, so that memory a failure exhausted is free again for it, and
-// otherwise before the end of standard output is handed over. They must not
-// fail, and may run on the failure path's own thread after a fault.
-using EndOfRunStep = void (*)();
-
-// Registers step; at most kEndOfRunSteps are kept. Called by the driver
-// before the run needs them.
-inline constexpr int kEndOfRunSteps = 4;
-void AtEndOfRun(EndOfRunStep step);
+// Registers step, to be taken with context at the first end of the run: in
+// the failure path before the report, so that memory a failure exhausted is
+// free again for it, and otherwise before the end of standard output is
+// handed over. Called by the driver before the run needs it; more steps than
+// EndOfRunSteps::kCapacity end the process at once.
+void AtEndOfRun(EndOfRunStep step, void* context = nullptr);
 
 // Readies the failure path: the program's own top-level filter, and the texts
 // that reporting exhausted memory needs.

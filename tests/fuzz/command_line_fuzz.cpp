@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "argument_count.h"
 #include "command/command_line.h"
 #include "command/help_request.h"
 #include "command_cp932.h"

@@ -1,14 +1,17 @@
 #!/usr/bin/python3
-"""The usage screens that the manual and the README show must be the ones
-nuvo.exe and nuvop.exe print: nuvo's detailed screen and name notices and
-nuvop's screen and name notice in docs/nuvo11.txt, nuvo's short screen in
-README.md.
+"""The usage screens that the manual and the README show must be the ones the
+programs print: for each program of the build's list, the screen the manual
+shows under its heading, the lines of a screen the manual quotes, the name
+notices the manual shows for copies of the program under other names, and
+the screen README.md shows.
 
-Usage: check_manual_screens.py SOURCE_DIR NUVO_EXE NUVOP_EXE
+Usage: check_manual_screens.py SOURCE_DIR PROGRAMS_JSON
 
-Runs nuvo.exe under Wine through the runner named by NUVO_WINE_RUN.
+PROGRAMS_JSON is the build's list of programs (programs.json). Runs the
+programs under Wine through the runner named by NUVO_WINE_RUN.
 """
 
+import json
 import os
 import pathlib
 import shutil
@@ -44,7 +47,7 @@ def readme_block(text, lead):
 
 def compare(what, shown, printed, faults):
     if shown != printed:
-        faults.append(f"{what} differs from what nuvo.exe prints:")
+        faults.append(f"{what} differs from what the program prints:")
         for number in range(max(len(shown), len(printed))):
             a = shown[number] if number < len(shown) else "<none>"
             b = printed[number] if number < len(printed) else "<none>"
@@ -52,47 +55,52 @@ def compare(what, shown, printed, faults):
                 faults.append(f"  line {number + 1}: shown {a!r}, printed {b!r}")
 
 
+def check_program(program, manual, readme, faults):
+    exe = pathlib.Path(program["exe"])
+    name = exe.name
+    if program["manual_screen"]:
+        argument, heading = program["manual_screen"]
+        compare(f"{name} {argument} of nuvo11.txt", manual_block(manual, heading),
+                screen(exe, argument), faults)
+    if program["readme_screen"]:
+        argument, lead = program["readme_screen"]
+        compare(f"{name} {argument} of README.md", readme_block(readme, lead),
+                screen(exe, argument), faults)
+    if program["manual_line"]:
+        argument, line = program["manual_line"]
+        if line not in manual or line[2:] not in screen(exe, argument):
+            faults.append(f"{name} {argument}: the line {line[2:]!r} is not in both the manual "
+                          "and the program's screen")
+
+    with tempfile.TemporaryDirectory() as folder:
+        for other in program["notice_names"]:
+            renamed = pathlib.Path(folder) / other
+            shutil.copyfile(exe, renamed)
+            printed = screen(renamed, "/?")
+            notices = [line for line in printed if line.startswith(" ( ")]
+            shown = [line[2:] for line in manual if line.startswith(f'   ( "{other}"')]
+            if not notices or shown != notices:
+                faults.append(f"name notice for {other}: manual shows {shown!r}, "
+                              f"program prints {notices!r}")
+
+
 def main(argv):
-    if len(argv) != 4:
-        print("usage: check_manual_screens.py SOURCE_DIR NUVO_EXE NUVOP_EXE", file=sys.stderr)
+    if len(argv) != 3:
+        print("usage: check_manual_screens.py SOURCE_DIR PROGRAMS_JSON", file=sys.stderr)
         return 2
     source = pathlib.Path(argv[1])
-    exe = pathlib.Path(argv[2])
-    nuvop = pathlib.Path(argv[3])
+    programs = json.loads(pathlib.Path(argv[2]).read_text(encoding="utf-8"))
     manual = (source / "docs/nuvo11.txt").read_bytes().decode("cp932").split("\r\n")
     readme = (source / "README.md").read_text(encoding="utf-8")
     faults = []
-
-    compare("the detailed screen of nuvo11.txt",
-            manual_block(manual, "詳しい使い方の画面 (nuvo /??) は次のとおりです。"),
-            screen(exe, "/??"), faults)
-    compare("the short screen of README.md", readme_block(readme, "`nuvo /?` prints"),
-            screen(exe, "/?"), faults)
-
-    short_line = "   [/??]          より詳細な使い方を表示する。"
-    if short_line not in manual or short_line[2:] not in screen(exe, "/?"):
-        faults.append(f"the short screen's line {short_line[2:]!r} is not in both the manual "
-                      "and the program's short screen")
-
-    compare("nuvop's screen of nuvo11.txt",
-            manual_block(manual, "  nuvop /? の画面は次のとおりです。"), screen(nuvop, "/?"), faults)
-
-    with tempfile.TemporaryDirectory() as folder:
-        for program, name in ((exe, "copy2.exe"), (exe, "bramit.exe"), (nuvop, "paste.exe")):
-            renamed = pathlib.Path(folder) / name
-            shutil.copyfile(program, renamed)
-            printed = screen(renamed, "/?")
-            notices = [line for line in printed if line.startswith(" ( ")]
-            shown = [line[2:] for line in manual if line.startswith(f'   ( "{name}"')]
-            if not notices or shown != notices:
-                faults.append(f"name notice for {name}: manual shows {shown!r}, "
-                              f"program prints {notices!r}")
+    for program in programs:
+        check_program(program, manual, readme, faults)
 
     for fault in faults:
         print(fault)
     if faults:
         return 1
-    print("the screens in nuvo11.txt and README.md are the ones nuvo.exe and nuvop.exe print")
+    print("the screens in nuvo11.txt and README.md are the ones the programs print")
     return 0
 
 

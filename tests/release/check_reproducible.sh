@@ -70,16 +70,17 @@ fi
 
 # What a Windows user unpacks: the license opens with a double click and
 # reads in Notepad (an extension, CR LF only).
-python_list='import sys, zipfile
+python_list='import json, sys, zipfile
 archive = zipfile.ZipFile(sys.argv[1])
 for i in archive.infolist():
     print(i.filename, i.date_time, hex(i.external_attr))
 names = archive.namelist()
-if names != ["nuvo.exe", "nuvop.exe", "nuvo11.txt", "LICENSE.txt"]:
-    sys.exit(f"the zip holds {names}")
+programs = [p["name"] + ".exe" for p in json.load(open(sys.argv[2], encoding="utf-8"))]
+if names != programs + ["nuvo11.txt", "LICENSE.txt"]:
+    sys.exit(f"the zip holds {names}, not {programs} and the manual and license")
 license_text = archive.read("LICENSE.txt")
 if license_text.count(b"\n") != license_text.count(b"\r\n"):
     sys.exit("LICENSE.txt has line ends other than CR LF")'
 echo "zip entries:"
-/usr/bin/python3 -c "$python_list" "$a/out/nuvo11.zip" || status=1
+/usr/bin/python3 -c "$python_list" "$a/out/nuvo11.zip" "$a/out/cmake/programs.json" || status=1
 exit $status

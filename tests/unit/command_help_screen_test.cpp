@@ -49,9 +49,6 @@ std::string ScreenFor(std::string bytes, std::string_view progName, std::string_
 
 class HelpScreenTest : public testing::Test {
 protected:
-    void SetUp() override { IoResult = 0; }
-    void TearDown() override { IoResult = 0; }
-
     // Runs the screen into the device; the failure number it ended with, or 0.
     std::uint32_t Run(HelpRequest request, std::string_view argument0 = "C:\\bin\\nuvo.exe") {
         OutputBuffer out(device.Opener(), device.Writer());
@@ -59,7 +56,7 @@ protected:
             WriteHelpScreen(request, argument0, ShiftJisLeadBytes(), out);
         } catch (const Failure& failure) {
             EXPECT_STREQ(failure.kind, "EInOutError");
-            EXPECT_EQ(IoResult, 0u);
+            EXPECT_EQ(out.Error(), 0u);
             return failure.number;
         }
         out.HandOver();
@@ -186,7 +183,7 @@ TEST_F(HelpScreenTest, RefusedWriteEndsTheScreenAtTheNextCheck) {
 // nuvop.exe: one screen for every request, the same flushes and notice rules.
 TEST_F(HelpScreenTest, NuvopScreenMatchesItsBytesAndNamesItsFile) {
     const std::string screen = Fixture("nuvop.txt");
-    ASSERT_EQ(Lines(screen).size(), 12u);
+    ASSERT_EQ(Lines(screen).size(), 15u);
     const struct {
         const char* path;
         const char* progName;
@@ -215,7 +212,7 @@ TEST_F(HelpScreenTest, NuvopScreenMatchesItsBytesAndNamesItsFile) {
         // Every line is handed over on its own; the version and closing lines
         // in two pieces.
         EXPECT_EQ(device.accepted.size(), Lines(expected).size() + 2) << c.path;
-        EXPECT_EQ(device.accepted[10], "\"nuvop.exe\" for command-prompt of WindowsXP") << c.path;
+        EXPECT_EQ(device.accepted[13], "\"nuvop.exe\" for command-prompt of WindowsXP") << c.path;
     }
 }
 

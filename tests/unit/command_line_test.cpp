@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "argument_count.h"
 #include "command/command_line.h"
 
 namespace nuvo {

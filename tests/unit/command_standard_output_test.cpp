@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/input_reader.h"
 #include "output/standard_output.h"
 #include "command_output_recorder.h"
 #include "base/failure.h"
@@ -14,9 +15,6 @@ using Pieces = std::vector<std::string>;
 
 class StandardOutputTest : public testing::Test {
 protected:
-    void SetUp() override { IoResult = 0; }
-    void TearDown() override { IoResult = 0; }
-
     recording::OutputDevice device;
 };
 
@@ -46,7 +44,7 @@ TEST_F(StandardOutputTest, FileOrPipeHandsOverFullBuffersAndTheRestAtTheEnd) {
     out.HandOver();
     EXPECT_EQ(device.accepted, (Pieces{std::string(127, 'a') + "b", std::string(128, 'c'),
                                        std::string(128, 'c'), std::string(44, 'c')}));
-    EXPECT_EQ(IoResult, 0u);
+    EXPECT_EQ(out.Error(), 0u);
 }
 
 TEST_F(StandardOutputTest, ConsoleFlushHandsOverAtOnce) {
@@ -65,15 +63,15 @@ TEST_F(StandardOutputTest, MissingOutputRecords105AndWritesNothing) {
     device.kind = OutputKind::Missing;
     OutputBuffer out(device.Opener(), device.Writer());
     out.Write("line");
-    EXPECT_EQ(IoResult, 105u);
-    IoResult = 0;
+    EXPECT_EQ(out.Error(), 105u);
+    out.TakeError();
     out.Write("more");
-    EXPECT_EQ(IoResult, 105u);
-    IoResult = 0;
+    EXPECT_EQ(out.Error(), 105u);
+    out.TakeError();
     out.HandOver();
     EXPECT_EQ(device.opened, 1);
     EXPECT_EQ(device.writes, 0);
-    EXPECT_EQ(IoResult, 0u);
+    EXPECT_EQ(out.Error(), 0u);
 }
 
 TEST_F(StandardOutputTest, RefusedBytesAreDroppedAndLaterWritesWaitForTheCheck) {
@@ -81,11 +79,11 @@ TEST_F(StandardOutputTest, RefusedBytesAreDroppedAndLaterWritesWaitForTheCheck) 
     device.error = 232;
     OutputBuffer out(device.Opener(), device.Writer());
     out.Write(std::string(130, 'a'));
-    EXPECT_EQ(IoResult, 232u);
+    EXPECT_EQ(out.Error(), 232u);
     out.Write("b");
     out.HandOver();
     EXPECT_EQ(device.writes, 1);  // nothing more while the number waits for its check
-    IoResult = 0;
+    out.TakeError();
     out.HandOver();
     EXPECT_EQ(device.writes, 1);  // a second pass of the failure path finds nothing
     out.Write("c");
@@ -98,19 +96,20 @@ TEST_F(StandardOutputTest, RefusedHandOverAtTheEndIsRecorded) {
     OutputBuffer out(device.Opener(), device.Writer());
     out.Write("tail");
     out.HandOver();
-    EXPECT_EQ(IoResult, 233u);
-    IoResult = 0;
+    EXPECT_EQ(out.Error(), 233u);
+    out.TakeError();
     out.HandOver();
     EXPECT_EQ(device.writes, 1);
 }
 
 // The clipboard text goes past the buffer in large pieces, after what the
-// buffer holds; on a console in smaller ones that keep each double-byte
-// character whole.
+// buffer holds. A console takes the same pieces: its writer keeps a lead byte
+// at the end of a piece for the next one, so no cut here needs to.
 TEST_F(StandardOutputTest, WriteThroughHandsOverLargePiecesUncopied) {
     constexpr std::size_t kLarge = OutputBuffer::kLargestPiece;
-    constexpr std::size_t kConsole = OutputBuffer::kLargestConsolePiece;
-    // 日 is 93 FA: a lead byte at the end of a console piece waits for the next one.
+    // Sizes at which consoles of older Windows refused a write; not a cut here.
+    constexpr std::size_t kConsole = 16384;
+    // 日 is 93 FA.
     const std::string leadAtCut = std::string(kConsole - 1, 'a') + "\x93\xFA" + "b";
     const std::string leadsBeforeCut = std::string(kConsole - 2, 'a') + "\x93\xFA\x93\xFA";
     const struct {
@@ -132,21 +131,25 @@ TEST_F(StandardOutputTest, WriteThroughHandsOverLargePiecesUncopied) {
          "",
          std::string(kLarge - 1, 'a') + "\x93\xFA",
          {kLarge, 1}},
-        {"ConsolePieces", OutputKind::Console, "", std::string(kConsole + 1, 'q'), {kConsole, 1}},
-        {"ConsoleLeadByteAtCut", OutputKind::Console, "", leadAtCut, {kConsole - 1, 3}},
-        {"ConsoleWholeCharactersBeforeCut", OutputKind::Console, "", leadsBeforeCut, {kConsole, 2}},
+        {"ConsolePieces", OutputKind::Console, "", std::string(kLarge + 1, 'q'), {kLarge, 1}},
+        {"ConsoleLeadByteAtCut", OutputKind::Console, "", leadAtCut, {kConsole + 2}},
+        {"ConsoleWholeCharactersBeforeCut",
+         OutputKind::Console,
+         "",
+         leadsBeforeCut,
+         {kConsole + 2}},
         {"ConsoleTrailByteLooksLikeLead",
          OutputKind::Console,
          "",
          std::string(kConsole - 2, 'a') + "\x93\x93" + "\x93\xFA",
-         {kConsole, 2}},
+         {kConsole + 2}},
     };
     for (const auto& c : cases) {
         device = {};
         device.kind = c.kind;
         OutputBuffer out(device.Opener(), device.Writer());
         out.Write(c.buffered);
-        out.WriteThrough(c.bytes, ShiftJisLeadBytes());
+        out.WriteThrough(c.bytes);
         std::vector<std::size_t> sizes;
         for (const std::string& piece : device.accepted) {
             sizes.push_back(piece.size());
@@ -154,7 +157,7 @@ TEST_F(StandardOutputTest, WriteThroughHandsOverLargePiecesUncopied) {
         EXPECT_EQ(sizes, c.sizes) << c.name;
         EXPECT_EQ(device.Bytes(), c.buffered + c.bytes) << c.name;
         EXPECT_EQ(device.opened, 1) << c.name;
-        EXPECT_EQ(IoResult, 0u) << c.name;
+        EXPECT_EQ(out.Error(), 0u) << c.name;
     }
 }
 
@@ -163,20 +166,20 @@ TEST_F(StandardOutputTest, WriteThroughRecordsRefusalsAndMissingOutput) {
     device.refuseAt = 2;
     device.error = 232;
     OutputBuffer out(device.Opener(), device.Writer());
-    out.WriteThrough(text, ShiftJisLeadBytes());
-    EXPECT_EQ(IoResult, 232u);
+    out.WriteThrough(text);
+    EXPECT_EQ(out.Error(), 232u);
     EXPECT_EQ(device.writes, 2);  // the rest of the text is dropped
     EXPECT_EQ(device.Bytes(), text.substr(0, OutputBuffer::kLargestPiece));
 
-    IoResult = 0;
+    out.TakeError();
     recording::OutputDevice missing;
     missing.kind = OutputKind::Missing;
     OutputBuffer none(missing.Opener(), missing.Writer());
-    none.WriteThrough({}, ShiftJisLeadBytes());
+    none.WriteThrough({});
     EXPECT_EQ(missing.opened, 0);  // no text: the output is never opened
-    EXPECT_EQ(IoResult, 0u);
-    none.WriteThrough("x", ShiftJisLeadBytes());
-    EXPECT_EQ(IoResult, 105u);
+    EXPECT_EQ(none.Error(), 0u);
+    none.WriteThrough("x");
+    EXPECT_EQ(none.Error(), 105u);
     EXPECT_EQ(missing.writes, 0);
 }
 
@@ -195,6 +198,48 @@ TEST(ReaderHasGone, OnlyTheNumbersOfAPipeWhoseReaderClosedIt) {
     for (const auto& c : kCases) {
         EXPECT_EQ(ReaderHasGone(c.error), c.gone) << c.error;
     }
+}
+
+}  // namespace
+}  // namespace nuvo
+
+namespace nuvo {
+namespace {
+
+// A failed read that waits for its check stops no write: each stream keeps
+// its own error, and the output's refusal raises only the output's.
+TEST(StreamErrors, EachStreamStopsOnlyForItsOwnError) {
+    InputReader reader([](char*, std::size_t) { return ReadResult{0, 6}; });
+    reader.ReadLine([](std::string_view) {});
+    ASSERT_EQ(reader.Error(), 6u);
+
+    recording::OutputDevice device;
+    device.refuseAt = 2;
+    device.error = 232;
+    OutputBuffer out(device.Opener(), device.Writer());
+    out.Write("line\r\n");
+    out.HandOver();
+    EXPECT_EQ(device.accepted, Pieces{"line\r\n"});
+    EXPECT_EQ(out.Error(), 0u);
+
+    out.Write("refused");
+    out.HandOver();
+    EXPECT_EQ(out.Error(), 232u);
+    EXPECT_EQ(reader.Error(), 6u) << "the refused write leaves the input's error as it was";
+    try {
+        out.CheckError();
+        ADD_FAILURE() << "the output's check raised nothing";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.number, 232u);
+    }
+    try {
+        reader.CheckError();
+        ADD_FAILURE() << "the input's check raised nothing";
+    } catch (const Failure& failure) {
+        EXPECT_EQ(failure.number, 6u);
+    }
+    EXPECT_EQ(out.Error(), 0u);
+    EXPECT_EQ(reader.Error(), 0u);
 }
 
 }  // namespace

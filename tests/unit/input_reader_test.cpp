@@ -213,7 +213,7 @@ TEST(LineRules, FailedReadRaisesTheInputOutputFailureWithItsNumber) {
                 EXPECT_EQ(failure.number, error);
                 EXPECT_NE(failure.place, nullptr);
             }
-            EXPECT_EQ(IoResult, 0u) << "the check leaves no stale result behind";
+            EXPECT_EQ(reader.Error(), 0u) << "the check leaves no stale result behind";
         }
     }
 }
@@ -256,7 +256,7 @@ TEST_P(FailedReads, RaiseTheInputOutputFailureInEveryModeThatReachesThem) {
                 EXPECT_STREQ(failure.kind, "EInOutError");
                 EXPECT_EQ(failure.number, 6u);
             }
-            EXPECT_EQ(IoResult, 0u);
+            EXPECT_EQ(reader.Error(), 0u);
         }
     }
 }
@@ -321,7 +321,7 @@ TEST_P(CancelledReads, CancelOnlyWhereAReadGaveNothingAndACtrlCWasRecorded) {
         if (mode == Mode::Whole) {
             EXPECT_EQ(asked, c.asked ? 1 : 0);
         }
-        EXPECT_EQ(IoResult, 0u);
+        EXPECT_EQ(reader.Error(), 0u);
     }
 }
 

@@ -142,6 +142,7 @@ struct ReadingCase {
     int uses;          // how often the text was handed over
     std::string text;
     Calls calls;
+    bool noText = false;  // reading says that the clipboard holds no text
 };
 
 void PrintTo(const ReadingCase& c, std::ostream* os) { *os << c.name; }
@@ -309,7 +310,7 @@ const ReadingCase kReadings[] = {
      1,
      "",
      Join({kOpen, CopiedRead(0), kClose, kUseCopy})},
-    {"no_text", kAnsi, {}, "", 0, "", Join({kOpen, kListed, kClose})},
+    {"no_text", kAnsi, {}, "", 0, "", Join({kOpen, kListed, kClose}), true},
     {"text_listed_but_not_delivered",
      kAnsi,
      {.textListed = true},
@@ -366,7 +367,8 @@ const ReadingCase kReadings[] = {
      "",
      0,
      "",
-     Join({kOpenWide, kListed, kClose})},
+     Join({kOpenWide, kListed, kClose}),
+     true},
 };
 
 class Reading : public testing::TestWithParam<ReadingCase> {};
@@ -378,8 +380,9 @@ TEST_P(Reading, CopiesTheTextOutClosesAndChangesNothing) {
     int uses = 0;
     std::string text;
     std::string kind;
+    bool found = false;
     try {
-        ReadClipboardText(c.format, [&](std::string_view bytes) {
+        found = ReadClipboardText(c.format, [&](std::string_view bytes) {
             ++uses;
             text = bytes;
             EXPECT_EQ(bytes.data() == recording::ItemBytes(c.format), inPlace);
@@ -390,6 +393,7 @@ TEST_P(Reading, CopiesTheTextOutClosesAndChangesNothing) {
     }
     FreeClipboard();
     EXPECT_EQ(kind, c.kind);
+    EXPECT_EQ(found, c.kind[0] == '\0' && !c.noText);
     EXPECT_EQ(uses, c.uses);
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(recording::Recorded().calls, c.calls);
@@ -485,6 +489,35 @@ TEST(Reading, AFailureWhileTheBlockIsUsedInPlaceUnlocksAndCloses) {
     FreeClipboard();
     EXPECT_EQ(recording::Recorded().calls,
               Join({kOpen, {"GlobalSize", "GlobalLock", "TakeMemory 1", "GlobalUnlock"}, kClose}));
+}
+
+// nuvop's reader that has gone ends the run from inside use: the end leaves
+// the reading as a failure does, with the clipboard closed and its window
+// gone before the top of the driver sees it.
+TEST(Reading, AnEndWhileTheTextIsUsedLeavesNothingOpen) {
+    const struct {
+        const char* name;
+        recording::Script script;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"Copy", {.textItem = "a\0"sv}, Join({kOpen, CopiedRead(1), kClose, {"GiveBackMemory"}})},
+        {"InPlace",
+         {.textItem = "a\0"sv, .takeMemoryFails = true},
+         Join({kOpen, {"GlobalSize", "GlobalLock", "TakeMemory 1", "GlobalUnlock"}, kClose})},
+    };
+    for (const auto& c : cases) {
+        recording::Reset(c.script);
+        bool ended = false;
+        try {
+            ReadClipboardText(kAnsi, [](std::string_view) { RaiseReaderGone(); });
+        } catch (const Failure& failure) {
+            ended = IsReaderGone(failure);
+            EXPECT_EQ(recording::Recorded().liveWindows, 0) << c.name;
+        }
+        EXPECT_TRUE(ended) << c.name;
+        FreeClipboard();
+        EXPECT_EQ(recording::Recorded().calls, c.calls) << c.name;
+    }
 }
 
 }  // namespace

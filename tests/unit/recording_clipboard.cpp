@@ -37,6 +37,7 @@ struct ItemBlock {
 };
 std::unique_ptr<ItemBlock> Item;
 std::unique_ptr<ItemBlock> UnicodeItem;
+std::unique_ptr<ItemBlock> FileListItem;
 int WindowToken;
 
 }  // namespace
@@ -50,8 +51,10 @@ void Reset(const Script& script) {
     LockCount = 0;
     Item.reset();
     UnicodeItem.reset();
-    for (auto [from, to] :
-         {std::pair{&script.textItem, &Item}, {&script.unicodeItem, &UnicodeItem}}) {
+    FileListItem.reset();
+    for (auto [from, to] : {std::pair{&script.textItem, &Item},
+                            {&script.unicodeItem, &UnicodeItem},
+                            {&script.fileListItem, &FileListItem}}) {
         if (*from) {
             *to = std::make_unique<ItemBlock>();
             (*to)->handle = std::string(**from);
@@ -66,14 +69,16 @@ const Log& Recorded() { return TheLog; }
 void Note(const std::string& step) { TheLog.calls.push_back(step); }
 
 const char* ItemBytes(unsigned format) {
-    const auto& item = format == nuvo::sys::kUnicodeTextFormat ? UnicodeItem : Item;
+    const auto& item = format == nuvo::sys::kUnicodeTextFormat ? UnicodeItem
+                       : format == nuvo::sys::kFileListFormat  ? FileListItem
+                                                               : Item;
     return item ? item->bytes.get() : nullptr;
 }
 
 namespace {
 
 ItemBlock* ItemOf(void* handle) {
-    for (const auto* item : {&Item, &UnicodeItem}) {
+    for (const auto* item : {&Item, &UnicodeItem, &FileListItem}) {
         if (*item && handle == &(*item)->handle) {
             return item->get();
         }
@@ -142,7 +147,34 @@ Handle GetClipboardData(unsigned format) {
     if (format == kUnicodeTextFormat) {
         return UnicodeItem ? &UnicodeItem->handle : nullptr;
     }
+    if (format == kFileListFormat) {
+        return FileListItem ? &FileListItem->handle : nullptr;
+    }
     return nullptr;
+}
+
+unsigned EnumClipboardFormats(unsigned format) {
+    TheLog.calls.push_back("EnumClipboardFormats " + std::to_string(format));
+    const std::vector<unsigned>& formats = TheScript.formats;
+    auto next = format == 0 ? formats.begin() : std::find(formats.begin(), formats.end(), format);
+    if (format != 0 && next != formats.end()) {
+        ++next;
+    }
+    return next != formats.end() ? *next : 0;
+}
+
+std::size_t GetRegisteredFormatName(unsigned format, char16_t* name, std::size_t size) {
+    TheLog.calls.push_back("GetRegisteredFormatName " + std::to_string(format));
+    for (const auto& [number, text] : TheScript.formatNames) {
+        if (number == format && size > 0) {
+            // As the system does: at most size - 1 units, then a zero.
+            const std::size_t n = std::min(text.size(), size - 1);
+            std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), name);
+            name[n] = u'\0';
+            return n;
+        }
+    }
+    return 0;
 }
 
 bool IsClipboardFormatAvailable(unsigned format) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace nuvo::recording {
@@ -24,6 +25,10 @@ struct Script {
     std::optional<std::string_view> unicodeItem = {};  // the CF_UNICODETEXT block's bytes
     bool textListed = false;       // a text format is listed even when no block is given
     bool takeMemoryFails = false;  // the process's own memory cannot be had for the copy
+    std::optional<std::string_view> fileListItem = {};  // the CF_HDROP block's bytes
+    // What EnumClipboardFormats gives, in order, and the registered names.
+    std::vector<unsigned> formats = {};
+    std::vector<std::pair<unsigned, std::u16string_view>> formatNames = {};
 };
 
 struct Log {

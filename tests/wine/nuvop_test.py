@@ -409,10 +409,138 @@ def file_that_cannot_be_written():
     check_nuvop_report(result, "EInOutError",
                        f"I/O エラー ({wine_error('write_beyond_the_file_size_limit')}).")
 
+# --- file lists, LF line ends, the list of formats ------------------------
+
+# Paths as a file manager leaves them: one outside code page 932, one with a
+# second byte 5C (表), one on a share.
+WIDE_NAMES = ["C:\\Users\\me\\日本語.txt", "D:\\café 😀 한.txt", "\\\\server\\share\\ｶﾀｶﾅ 表示.doc"]
+# The same as the system converts them for CF_TEXT: best fit, or "?" for each
+# unit it has no character for.
+WIDE_NAMES_ANSI = ["C:\\Users\\me\\日本語.txt", "D:\\cafe ?? ?.txt",
+                   "\\\\server\\share\\ｶﾀｶﾅ 表示.doc"]
+ANSI_NAMES = ["C:\\x.txt", "C:\\表示\\y.txt", "E:\\ｶﾀｶﾅ"]
+
+
+def files(form, names):
+    """clipview's item for a file list in form "wide" or "ansi"."""
+    encoding = "utf-16-le" if form == "wide" else "cp932"
+    return f"files-{form}:" + "".join(name + "\0" for name in names + [""]).encode(encoding).hex()
+
+
+def text_item(text):
+    return "text:" + text.encode("cp932").hex()
+
+
+def lines(names, encoding):
+    return b"".join(name.encode(encoding) + b"\r\n" for name in names)
+
+
+TEXT_BESIDE_FILES = "テキストが先\r\nlone\rCR\r\n"
+
+# name, what clipview places, what nuvop writes in the ANSI code page, the
+# same in UTF-8 (with /U). /L is the same with every CR LF an LF.
+FILE_LISTS = [
+    ("wide_names", [files("wide", WIDE_NAMES)], lines(WIDE_NAMES_ANSI, "cp932"),
+     lines(WIDE_NAMES, "utf-8")),
+    ("ansi_names", [files("ansi", ANSI_NAMES)], lines(ANSI_NAMES, "cp932"),
+     lines(ANSI_NAMES, "utf-8")),
+    # A text wins over the files beside it, placed after it or before.
+    ("text_beside_files", [text_item(TEXT_BESIDE_FILES), files("wide", WIDE_NAMES)],
+     TEXT_BESIDE_FILES.encode("cp932"), TEXT_BESIDE_FILES.encode("utf-8")),
+    ("files_beside_text", [files("ansi", ANSI_NAMES), text_item(TEXT_BESIDE_FILES)],
+     TEXT_BESIDE_FILES.encode("cp932"), TEXT_BESIDE_FILES.encode("utf-8")),
+    ("empty_file_list", [files("wide", [])], b"", b""),
+    # Another program's block: the end of the block ends the list.
+    ("list_without_its_last_zero",
+     ["drop:" + (bytes([20, 0, 0, 0]) + bytes(16) + b"C:\\a\0C:\\b").hex()],
+     b"C:\\a\r\nC:\\b\r\n", b"C:\\a\r\nC:\\b\r\n"),
+    ("names_past_the_block", ["drop:" + (bytes([200, 0, 0, 0]) + bytes(16) + b"C:\\a\0\0").hex()],
+     b"", b""),
+    ("empty_clipboard", [], b"", b""),
+    ("picture_only", ["picture"], b"", b""),
+    ("registered_format_only", ["registered:NuvoTestPrivate:010203"], b"", b""),
+]
+
+
+def place(items):
+    if items:
+        clipview("place", *items)
+    else:
+        clipview("empty")
+
+
+def file_list_in_every_form(name, items, ansi, utf8):
+    place(items)
+    for arguments, expected in [("", ansi), ("/U", utf8), ("/L", ansi.replace(b"\r\n", b"\n")),
+                                ("-u +lf", utf8.replace(b"\r\n", b"\n"))]:
+        check_output(unchanged_by(lambda: run_nuvop(*arguments.split())), expected,
+                     f"{name} {arguments}")
+    # The formats as clipview names them, nothing rendered for the list.
+    formats = clipview("formats").encode("ascii")
+    for arguments, line_end in [("/F", b"\r\n"), ("/f /U", b"\r\n"), ("-Formats /L", b"\n")]:
+        check_output(unchanged_by(lambda: run_nuvop(*arguments.split())),
+                     formats.replace(b"\n", line_end), f"{name} {arguments}")
+
+
+def formats_of_a_promise_ask_for_nothing():
+    # An owner that takes no messages: asking it for data would wait for as
+    # long as it lives, and it is still there when the list is written.
+    owner = subprocess.Popen([WINE_RUN, tools.clipview, "promise-silent", "30"],
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE)
+    try:
+        check(owner.stdout.readline() == b"promised\n", "clipview did not promise")
+        result = run_nuvop("/F")
+        check(owner.poll() is None, "nuvop.exe /F waited for the owner to end")
+        formats = clipview("formats").encode("ascii")
+    finally:
+        owner.kill()
+        owner.communicate(timeout=TIMEOUT)
+    # The system lists the text forms it would make from the promised one.
+    check(formats.startswith(b"1 CF_TEXT\n"), "clipview lists no promised CF_TEXT", formats)
+    check_output(result, formats.replace(b"\n", b"\r\n"), "/F")
+
+
+def lf_line_ends_of_text():
+    # Lone CRs as another program may leave them, through CF_TEXT and through
+    # CF_UNICODETEXT.
+    text = "一行目\r\n\r\nlone\rCR\r\r\nlast\r"
+    clipview("place", text_item(text))
+    for arguments, expected in [("/L", text.encode("cp932")), ("/U /L", text.encode("utf-8"))]:
+        check_output(unchanged_by(lambda: run_nuvop(*arguments.split())),
+                     expected.replace(b"\r\n", b"\n"), arguments)
+    # CR LFs split between the pieces that nuvop copies and writes: CRs at the
+    # ends of the first 64 KiB, of 8 Mi units and of 16 MiB.
+    placed, at = b"", 0
+    for cr in [65535, (8 << 20) - 1, (16 << 20) - 1]:
+        placed += b"%07d" % at + b"x" * (cr - at - 7) + b"\r\n"
+        at = cr + 2
+    placed += b"end\r\n"
+    result = wine(tools.nuvo, stdin=placed.replace(b"\r\n", b"\n"))
+    check(result.returncode == 0, "nuvo.exe failed", result.stderr)
+    for arguments in ["/L", "/U /L"]:
+        check_output(run_nuvop(*arguments.split()), placed.replace(b"\r\n", b"\n"), arguments)
+
+
+def file_list_on_console():
+    for items, names in [([files("wide", WIDE_NAMES)], WIDE_NAMES),
+                         ([files("ansi", ANSI_NAMES)], ANSI_NAMES)]:
+        clipview("place", *items)
+        for code_page in (932, 437):
+            for arguments in ["", "/L"]:
+                code, shown = on_console(nuvop_line(arguments), code_page)
+                check(code == 0, f"console {code_page} {arguments}: exit status {code:#x}")
+                check(shown == "".join(name + "\n" for name in names),
+                      f"console {code_page} {arguments}: wrong paths", repr(shown))
+    code, shown = on_console(nuvop_line("/F"), 437)
+    check(code == 0 and shown == "15 CF_HDROP\n", "console /F: wrong list", repr(shown))
+
+
 
 CASES = {
     **{f"round_trip_{row[0]}": (lambda row=row: round_trip_gives_what_nuvo_placed(*row))
        for row in ROUND_TRIPS},
+    **{f"file_list_{row[0]}": (lambda row=row: file_list_in_every_form(*row)) for row in FILE_LISTS},
     **{case.__name__: case for case in [
         output_to_a_file,
         unicode_text_comes_out_in_the_ansi_code_page,
@@ -429,6 +557,9 @@ CASES = {
         help_screen_and_reports_on_consoles,
         reader_that_closes_early,
         file_that_cannot_be_written,
+        formats_of_a_promise_ask_for_nothing,
+        lf_line_ends_of_text,
+        file_list_on_console,
     ]},
 }
 

@@ -25,6 +25,21 @@
 //                                 character
 //   clipview.exe picture          empties the clipboard and places one 1x1
 //                                 24-bit CF_DIB only
+//   clipview.exe place ITEM...    empties the clipboard and places the items,
+//                                 in the order given:
+//                                   text:HEX        CF_TEXT, the bytes HEX and
+//                                                   a zero byte
+//                                   unicode:HEX     CF_UNICODETEXT, the UTF-16LE
+//                                                   bytes HEX and a zero unit
+//                                   files-wide:HEX  CF_HDROP, a DROPFILES header
+//                                   files-ansi:HEX  (fWide 1 or 0) and after it
+//                                                   the bytes HEX, the names
+//                                                   with their zeros as given
+//                                   drop:HEX        CF_HDROP, the bytes HEX alone
+//                                   registered:NAME:HEX
+//                                                   the format registered as
+//                                                   NAME, the bytes HEX
+//                                   picture         the 1x1 CF_DIB
 //   clipview.exe dump             every format with its bytes, one line each,
 //                                 in enumeration order: "<number> <name> size
 //                                 <GlobalSize> crc32 <CRC-32>", or "<number>
@@ -83,6 +98,8 @@ void WriteErr(const std::string& text) {
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()),
               &written, nullptr);
 }
+
+int Usage();
 
 HWND MakeWindow() {
     WNDCLASSA windowClass = {};
@@ -341,6 +358,82 @@ int PlaceUnicode(const char* hex) {
     return PlaceOnly(CF_UNICODETEXT, bytes.data(), bytes.size());
 }
 
+// One item of place: its format and block; false for an item it cannot read.
+bool ItemOf(const std::string& item, UINT& format, std::string& bytes) {
+    const std::size_t colon = item.find(':');
+    const std::string kind = item.substr(0, colon);
+    const std::string rest = colon == std::string::npos ? std::string() : item.substr(colon + 1);
+    if (kind == "picture" && colon == std::string::npos) {
+        const OnePixel dib = Dib();
+        format = CF_DIB;
+        bytes.assign(reinterpret_cast<const char*>(&dib), sizeof dib);
+        return true;
+    }
+    if (colon == std::string::npos) {
+        return false;
+    }
+    if (kind == "registered") {
+        const std::size_t second = rest.rfind(':');
+        if (second == std::string::npos || second == 0) {
+            return false;
+        }
+        format = RegisterClipboardFormatA(rest.substr(0, second).c_str());
+        return format != 0 && tool::DecodeHex(rest.c_str() + second + 1, bytes);
+    }
+    if (!tool::DecodeHex(rest.c_str(), bytes)) {
+        return false;
+    }
+    if (kind == "text") {
+        format = CF_TEXT;
+        bytes += '\0';
+    } else if (kind == "unicode") {
+        format = CF_UNICODETEXT;
+        bytes.append(2, '\0');
+    } else if (kind == "files-wide" || kind == "files-ansi") {
+        DROPFILES header = {};
+        header.pFiles = sizeof header;
+        header.fWide = kind == "files-wide";
+        format = CF_HDROP;
+        bytes.insert(0, reinterpret_cast<const char*>(&header), sizeof header);
+    } else if (kind == "drop") {
+        format = CF_HDROP;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+int Place(int count, char** items) {
+    UINT formats[16];
+    std::string blocks[16];
+    if (count > 16) {
+        return Usage();
+    }
+    for (int i = 0; i < count; ++i) {
+        if (!ItemOf(items[i], formats[i], blocks[i])) {
+            WriteErr(std::string("clipview: cannot place ") + items[i] + "\n");
+            return 2;
+        }
+    }
+    HWND window = MakeWindow();
+    if (!Open(window)) {
+        return 4;
+    }
+    EmptyClipboard();
+    bool placed = true;
+    for (int i = 0; i < count; ++i) {
+        placed &=
+            SetClipboardData(formats[i], Block(blocks[i].data(), blocks[i].size())) != nullptr;
+    }
+    CloseClipboard();
+    DestroyWindow(window);
+    if (!placed) {
+        WriteErr("clipview: SetClipboardData failed\n");
+        return 5;
+    }
+    return 0;
+}
+
 int PlacePicture() {
     const OnePixel dib = Dib();
     return PlaceOnly(CF_DIB, &dib, sizeof dib);
@@ -513,7 +606,7 @@ int Owner() {
 int Usage() {
     WriteErr(
         "usage: clipview.exe formats | text | wide | locale | digest | fill | empty"
-        " | unicode HEX | picture | dump | hold [SECONDS] | owner | promise[-silent] SECONDS"
+        " | unicode HEX | picture | place ITEM... | dump | hold [SECONDS] | owner | promise[-silent] SECONDS"
         " | open-within SECONDS | busy-span SECONDS\n");
     return 2;
 }
@@ -554,6 +647,9 @@ int main(int argc, char** argv) {
     }
     if (command == "picture" && argc == 2) {
         return PlacePicture();
+    }
+    if (command == "place" && argc >= 3) {
+        return Place(argc - 2, argv + 2);
     }
     if (command == "dump" && argc == 2) {
         return Dump();

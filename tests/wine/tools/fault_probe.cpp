@@ -21,6 +21,7 @@
 
 #include "run/end_run_win32.h"
 #include "capture/capture_win32.h"
+#include "capture/copy_guard_win32.h"
 #include "text/text_pieces.h"
 
 namespace {
@@ -86,7 +87,8 @@ void ReleaseThenAsk(void* piece) {
 
 void CaptureUntilExhausted() {
     nuvo::PieceAllocator = {AllocateUntilExhausted, ReleaseThenAsk};
-    nuvo::AtEndOfRun(nuvo::DiscardCopyText);
+    nuvo::GuardCopy();
+    nuvo::AtEndOfRun([](void*) { nuvo::DiscardCopyText(); });
     nuvo::CaptureInput();
     nuvo::EndRun(0);
 }

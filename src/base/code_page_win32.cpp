@@ -1,0 +1,37 @@
+#include <windows.h>
+
+#include "base/code_page_win32.h"
+
+namespace nuvo {
+
+std::u16string WideFromAnsi(std::string_view bytes) {
+    if (bytes.empty()) {
+        return {};
+    }
+    // No character takes more units than it has bytes.
+    std::u16string text(bytes.size(), u'\0');
+    const int n =
+        MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
+                            reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size()));
+    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return text;
+}
+
+std::string AnsiFromWide(std::u16string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const auto* units = reinterpret_cast<const wchar_t*>(text.data());
+    const int count = static_cast<int>(text.size());
+    const int size = WideCharToMultiByte(CP_ACP, 0, units, count, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) {
+        return {};
+    }
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    const int n =
+        WideCharToMultiByte(CP_ACP, 0, units, count, bytes.data(), size, nullptr, nullptr);
+    bytes.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    return bytes;
+}
+
+}  // namespace nuvo
