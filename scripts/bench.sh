@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds nuvo.exe, nuvop.exe and their baseline programs, then prints how they compare
-# under Wine (bench/run_bench.py) and the native line-reader benchmark.
+# under Wine (bench/run_bench.py), the native line-reader benchmark and the
+# costs of nuvop.exe /W (bench/watch_bench.py).
 #   scripts/bench.sh [--quick] [--runs N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,3 +15,5 @@ build/native/bench/reader_bench --benchmark_min_time=0.3 --benchmark_repetitions
 python3 bench/reader_table.py build/native/reader_bench.json
 echo "== nuvo.exe and nuvop.exe against their baselines, under Wine"
 python3 bench/run_bench.py build/windows "$@"
+echo "== nuvop.exe /W: latency, idle processor time, memory, clipboard hold, under Wine"
+python3 bench/watch_bench.py build/windows "$@"

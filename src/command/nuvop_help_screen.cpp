@@ -22,6 +22,8 @@ void WriteNuvopHelpScreen(std::string_view argument0, const LeadBytes& lead, Out
     screen.Line(kNuvopUnicode);
     screen.Line(kNuvopLf);
     screen.Line(kNuvopFormats);
+    screen.Line(kNuvopWatch);
+    screen.Line(kNuvopZero);
     screen.Line(kNuvopDefault);
     screen.Line(kNuvopFiles);
     WriteScreenFoot(screen, kNuvopProductLine, NameNotice(argument0, lead, kNuvopOwnName, {}));

@@ -1,5 +1,6 @@
 // nuvop: writes the text on the Windows clipboard to standard output; with
-// no text there, the names of a file list; with /F, the clipboard's formats.
+// no text there, the names of a file list; with /F, the clipboard's formats;
+// with /W, every text copied from then on.
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -16,6 +17,8 @@
 #include "output/standard_output_win32.h"
 #include "run/end_run_win32.h"
 #include "text/line_ends.h"
+#include "watch/watch_rules.h"
+#include "watch/watch_win32.h"
 
 namespace {
 
@@ -154,6 +157,46 @@ void FinishLineEnds() {
     }
 }
 
+// One record of the watch in the output's form, built whole and handed over
+// at once: the text and its end.
+void WriteRecord(std::string_view text, RecordEnd end) {
+    if (OutputForm == Form::Console) {
+        std::u16string record(Units(text));
+        record += Units(RecordSuffix(text, end, true));
+        if (LfOnly) {
+            std::u16string lf;
+            LfLineEnds<char16_t> ends;
+            ends.Append(lf, record);
+            ends.Finish(lf);
+            record.swap(lf);
+        }
+        CheckInOut(WriteStandardOutputText(record));
+        return;
+    }
+    std::string record;
+    if (OutputForm == Form::Utf8) {
+        AppendUtf8(record, Units(text));
+    } else {
+        record.assign(text);
+    }
+    record += RecordSuffix(record, end, false);
+    if (LfOnly) {
+        std::string lf;
+        LfLineEnds<char> ends;
+        ends.Append(lf, record);
+        ends.Finish(lf);
+        record.swap(lf);
+    }
+    StandardOutput().WriteThrough(record);
+    CheckWritten();
+}
+
+[[noreturn]] void Watch(RecordEnd end) {
+    AtEndOfRun([](void*) { LeaveClipboardChain(); });
+    WatchClipboard(OutputForm == Form::Ansi ? sys::kTextFormat : sys::kUnicodeTextFormat,
+                   [end](std::string_view text) { WriteRecord(text, end); });
+}
+
 void Run() {
     AtEndOfRun([](void*) { FreeClipboard(); });
     const HelpRequest request = GetHelpRequest();
@@ -167,6 +210,8 @@ void Run() {
                                            : Form::Ansi;
     if (FindSwitch("F") != 0) {
         WriteFormats();
+    } else if (FindSwitch("W") != 0) {
+        Watch(FindSwitch("Z") != 0 ? RecordEnd::kZero : RecordEnd::kLine);
     } else if (OutputForm == Form::Ansi) {
         if (!ReadClipboardText(sys::kTextFormat, WriteBytes)) {
             ReadClipboardFiles(WriteFileList);

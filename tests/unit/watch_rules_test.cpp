@@ -1,0 +1,226 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "watch/watch_rules.h"
+
+namespace nuvo {
+namespace {
+
+using namespace std::string_view_literals;
+
+// UTF-16LE bytes of an ASCII text, as a wide clipboard text holds them.
+std::string Wide(std::string_view ascii) {
+    std::string units;
+    for (const char c : ascii) {
+        units += c;
+        units += '\0';
+    }
+    return units;
+}
+
+struct SuffixCase {
+    const char* name;
+    std::string_view text;
+    RecordEnd end;
+    std::string_view suffix;
+};
+
+void PrintTo(const SuffixCase& c, std::ostream* os) { *os << c.name; }
+
+const SuffixCase kSuffixCases[] = {
+    {"plain_text_gets_cr_lf", "abc", RecordEnd::kLine, "\r\n"},
+    {"text_ending_in_cr_lf_gets_nothing", "abc\r\n", RecordEnd::kLine, ""},
+    {"text_ending_in_lf_gets_nothing", "a\nb\n", RecordEnd::kLine, ""},
+    {"lone_cr_at_the_end_is_no_line_end", "abc\r", RecordEnd::kLine, "\r\n"},
+    {"line_end_inside_only_gets_cr_lf", "a\r\nb", RecordEnd::kLine, "\r\n"},
+    {"zero_end_is_added_to_plain_text", "abc", RecordEnd::kZero, "\0"sv},
+    {"zero_end_is_added_after_a_line_end_too", "abc\r\n", RecordEnd::kZero, "\0"sv},
+    {"double_byte_text_gets_cr_lf", "\x93\x8c\x8b\x9e", RecordEnd::kLine, "\r\n"},
+};
+
+class RecordEnds : public testing::TestWithParam<SuffixCase> {};
+
+TEST_P(RecordEnds, BytesAndUnits) {
+    const SuffixCase& c = GetParam();
+    EXPECT_EQ(RecordSuffix(c.text, c.end, false), c.suffix);
+    EXPECT_EQ(RecordSuffix(Wide(c.text), c.end, true), Wide(c.suffix));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RecordEnds, testing::ValuesIn(kSuffixCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(RecordEnds, WideLineFeedIsAWholeUnit) {
+    // U+0A0A then U+000A ends in a line feed; U+0A0A alone holds the byte 0A
+    // but is no line feed.
+    EXPECT_EQ(RecordSuffix("\x0a\x0a\x0a\x00"sv, RecordEnd::kLine, true), ""sv);
+    EXPECT_EQ(RecordSuffix("\x0a\x0a"sv, RecordEnd::kLine, true), "\r\0\n\0"sv);
+    EXPECT_EQ(RecordSuffix("\x0d\x00"sv, RecordEnd::kLine, true), "\r\0\n\0"sv);
+}
+
+struct BlockCase {
+    const char* name;
+    std::string_view block;
+    bool wide;
+    std::string_view text;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
+const BlockCase kBlockCases[] = {
+    {"text_up_to_its_zero", "abc\0junk"sv, false, "abc"},
+    {"block_without_a_zero_whole", "abc"sv, false, "abc"},
+    {"empty_block", ""sv, false, ""},
+    {"zero_first", "\0abc"sv, false, ""},
+    {"wide_up_to_its_zero_unit", "a\0b\0\0\0c\0"sv, true, "a\0b\0"sv},
+    // A zero byte inside a unit is no end: U+0100 is 00 01.
+    {"wide_zero_byte_inside_a_unit", "\0\x01x\0\0\0"sv, true, "\0\x01x\0"sv},
+    {"wide_odd_last_byte_dropped", "a\0b"sv, true, "a\0"sv},
+    {"wide_without_a_zero_unit_whole", "a\0b\0"sv, true, "a\0b\0"sv},
+};
+
+class BlockText : public testing::TestWithParam<BlockCase> {};
+
+TEST_P(BlockText, NothingPastTheBlockIsRead) {
+    const BlockCase& c = GetParam();
+    // A copy of exactly the block's size, so that the sanitizers see a read past it.
+    const std::vector<char> block(c.block.begin(), c.block.end());
+    EXPECT_EQ(TextInBlock(block.data(), block.size(), c.wide), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BlockText, testing::ValuesIn(kBlockCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+struct PrivacyCase {
+    const char* name;
+    PrivacyMarks marks;
+    bool isPrivate;
+};
+
+void PrintTo(const PrivacyCase& c, std::ostream* os) { *os << c.name; }
+
+PrivacyMarks With(bool exclude, bool ignore, Permission history, Permission cloud) {
+    PrivacyMarks marks;
+    marks.excludeFromMonitor = exclude;
+    marks.viewerIgnore = ignore;
+    marks.history = history;
+    marks.cloud = cloud;
+    return marks;
+}
+
+constexpr Permission kAbsent = Permission::kAbsent;
+constexpr Permission kAllowed = Permission::kAllowed;
+constexpr Permission kRefused = Permission::kRefused;
+constexpr Permission kUnreadable = Permission::kUnreadable;
+
+const PrivacyCase kPrivacyCases[] = {
+    {"no_marks", With(false, false, kAbsent, kAbsent), false},
+    {"excluded_from_monitors", With(true, false, kAbsent, kAbsent), true},
+    {"viewer_ignore", With(false, true, kAbsent, kAbsent), true},
+    {"history_refused", With(false, false, kRefused, kAbsent), true},
+    {"cloud_refused", With(false, false, kAbsent, kRefused), true},
+    {"history_and_cloud_allowed", With(false, false, kAllowed, kAllowed), false},
+    {"allowed_history_does_not_lift_a_refused_cloud", With(false, false, kAllowed, kRefused), true},
+    {"allowed_history_does_not_lift_an_exclusion", With(true, false, kAllowed, kAllowed), true},
+    {"unreadable_permission_refuses", With(false, false, kUnreadable, kAbsent), true},
+};
+
+class Privacy : public testing::TestWithParam<PrivacyCase> {};
+
+TEST_P(Privacy, AnyMarkKeepsTheContentOut) {
+    EXPECT_EQ(IsPrivate(GetParam().marks), GetParam().isPrivate);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Privacy, testing::ValuesIn(kPrivacyCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(RecordFilter, EqualTextsInARowAreWrittenOnce) {
+    RecordFilter filter;
+    const std::vector<std::pair<std::string_view, bool>> steps = {
+        {"a", true}, {"a", false},    {"a", false}, {"b", true}, {"a", true}, {"ab", true},
+        {"a", true}, {"a\0"sv, true}, {"a", true},  {"", true},  {"", false},
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(filter.Take(steps[i].first), steps[i].second) << "step " << i;
+    }
+}
+
+TEST(RecordFilter, FirstTextIsWrittenWhateverItHolds) {
+    RecordFilter filter;
+    EXPECT_TRUE(filter.Take(""));
+    RecordFilter other;
+    EXPECT_TRUE(other.Take("x"));
+}
+
+TEST(BusyRetry, ShortWaitsFirstThenBounded) {
+    std::vector<unsigned> waits;
+    for (unsigned attempt = 0; attempt < 10; ++attempt) {
+        waits.push_back(BusyRetryDelay(attempt));
+    }
+    EXPECT_EQ(waits, (std::vector<unsigned>{1, 2, 4, 8, 16, 32, 50, 50, 50, 50}));
+    EXPECT_EQ(BusyRetryDelay(1000000), 50u);
+}
+
+// Samples of the sequence number, with or without a notification since the
+// last one: whether the change is to be read and the chain joined again.
+struct ChainStep {
+    bool notified;
+    std::uint32_t sequence;
+    bool read;
+    bool cut;
+    bool handledAfter = true;  // the change is read (or skipped) after this sample
+};
+
+struct ChainCase {
+    const char* name;
+    std::vector<ChainStep> steps;
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
+const ChainCase kChainCases[] = {
+    {"quiet_clipboard", {{false, 10, false, false}, {false, 10, false, false}}},
+    {"announced_and_handled_change_is_nothing", {{true, 10, false, false}}},
+    // The loop reads a change as its notification comes; a sample before that
+    // finds it unhandled.
+    {"announced_change_not_yet_read_is_read", {{true, 14, true, false}}},
+    {"unannounced_change_is_read_at_once", {{false, 14, true, false}}},
+    {"two_unannounced_changes_are_a_cut",
+     {{false, 14, true, false}, {false, 14, false, false}, {false, 18, true, true}}},
+    {"late_notification_in_between_is_no_cut",
+     {{false, 14, true, false}, {true, 14, false, false}, {false, 18, true, false}}},
+    {"after_a_cut_two_more_are_needed",
+     {{false, 14, true, false},
+      {false, 18, true, true},
+      {false, 22, true, false},
+      {false, 26, true, true}}},
+    {"change_left_unread_is_read_again",
+     {{false, 14, true, false, false}, {false, 14, true, true}}},
+};
+
+class ChainHealth : public testing::TestWithParam<ChainCase> {};
+
+TEST_P(ChainHealth, CutOnlyWhenChangesStayUnannounced) {
+    ChainCheck check(10);
+    const ChainCase& c = GetParam();
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        const ChainStep& step = c.steps[i];
+        if (step.notified) {
+            check.Notified();
+        }
+        const ChainCheck::Sample sample = check.Sampled(step.sequence);
+        EXPECT_EQ(sample.read, step.read) << "step " << i;
+        EXPECT_EQ(sample.cut, step.cut) << "step " << i;
+        if (step.handledAfter) {
+            check.Handled(step.sequence);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChainHealth, testing::ValuesIn(kChainCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace nuvo

@@ -1,0 +1,518 @@
+#!/usr/bin/env python3
+"""Black-box tests of nuvop.exe /W under Wine: every new clipboard text, as it is copied.
+
+Each case starts nuvop.exe /W through watch_run.exe (a console of its own,
+every run bounded in time and ended by a Ctrl+C event unless the case ends it
+otherwise), waits until the watch writes a first text of the test's own,
+then lets clip_writer.exe (and chain_neighbour.exe, xclip) act, and compares
+the records written after that first one with the row's.
+
+    watch_test.py --list
+    watch_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH --nuvop NUVOP
+                  --clip_writer CLIP_WRITER --chain_neighbour CHAIN_NEIGHBOUR
+                  --watch_run WATCH_RUN CASE
+
+Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
+"""
+import os
+import select
+import subprocess
+import sys
+import time
+from dataclasses import dataclass, field
+
+from harness import (SESSION, TIMEOUT, WINE_RUN, check, check_report, row_cases,
+                     run_case_main, scratch_path, tools, windows_path, wine, wine_error)
+
+# The environment variable that makes nuvop's watch take the viewer chain
+# although Wine has the listener: the tests' own, documented as such.
+CHAIN = "NUVOP_TEST_ONLY_VIEWER_CHAIN_7Q4K"
+CONTROL_C_EXIT = "0xC000013A"
+# No run of a case lasts longer than this, whatever goes wrong.
+RUN_LIMIT = 90
+
+
+def hexed(text):
+    return (text if isinstance(text, bytes) else text.encode("cp932")).hex()
+
+
+def write(*steps, timeout=TIMEOUT):
+    """Runs clip_writer.exe with steps ("text:...", ...) to its end."""
+    result = wine(tools.clip_writer, *steps, timeout=timeout)
+    check(result.returncode == 0,
+          f"clip_writer {' '.join(steps)[:200]} failed with {result.returncode}",
+          result.stderr.decode(errors="replace"))
+
+
+def text(t):
+    return "text:" + hexed(t)
+
+
+class Watch:
+    """nuvop.exe with arguments, under watch_run.exe; its records on a pipe
+    (or stdout, a file object), read as they come."""
+
+    def __init__(self, arguments="/W", chain=False, stdout=None, shell_prefix=None):
+        switches = arguments.upper().split()
+        self.end = b"\0" if "/Z" in switches else b"\n" if "/L" in switches else b"\r\n"
+        self.status_path = scratch_path("watch_status.txt")
+        if os.path.exists(self.status_path):
+            os.remove(self.status_path)
+        line = f'"{windows_path(tools.nuvop)}" {arguments}'
+        command = [WINE_RUN, tools.watch_run, "--cmdline-hex=" + line.encode("cp932").hex(),
+                   "--status=" + windows_path(self.status_path), f"--timeout={RUN_LIMIT}"]
+        if shell_prefix:
+            command = ["bash", "-c", shell_prefix + ' "$@"', "bash", *command]
+        env = dict(os.environ)
+        env.pop(CHAIN, None)
+        if chain:
+            env[CHAIN] = "1"
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE,
+                                        stdout=stdout if stdout is not None else subprocess.PIPE,
+                                        stderr=subprocess.PIPE, env=env)
+        self.output = b""
+        self.start = 0
+
+    def read(self, seconds):
+        """Takes what the watch has written within seconds (less once it
+        has written something)."""
+        if self.process.stdout is None:
+            time.sleep(seconds)
+            return
+        ready, _, _ = select.select([self.process.stdout], [], [], seconds)
+        if ready:
+            chunk = os.read(self.process.stdout.fileno(), 1 << 20)
+            self.output += chunk
+
+    def await_record(self, record, seconds=10):
+        deadline = time.monotonic() + seconds
+        while record + self.end not in self.output[self.start:]:
+            left = deadline - time.monotonic()
+            check(left > 0, f"no record {record!r} within {seconds} s",
+                  f"written: {self.output!r}")
+            check(self.process.poll() is None, "the watch ended early", self.stderr_now())
+            self.read(min(left, 0.1))
+
+    def ready(self):
+        """Copies texts of its own until the watch writes one; the records
+        after it are the case's."""
+        for k in range(60):
+            primer = f"primer {k}".encode()
+            write(text(primer))
+            try:
+                self.await_record(primer, seconds=0.5)
+            except Exception:
+                continue
+            self.start = self.output.index(primer + self.end) + len(primer + self.end)
+            return
+        check(False, "the watch wrote none of the texts copied to start it", self.output,
+              self.stderr_now())
+
+    def records_until_marker(self, marker=b"end marker"):
+        """The bytes written from the start of the case to a last text copied now."""
+        write(text(marker))
+        self.await_record(marker)
+        at = self.output.index(marker + self.end, self.start)
+        return self.output[self.start:at]
+
+    def stderr_now(self):
+        return "" if self.process.poll() is None else self.process.stderr.read()
+
+    def stop(self, event=True):
+        """Ends the run (with Ctrl+C unless event is false): (nuvop's exit
+        status as 0x%08X or "timeout", ms from the event to the end, stderr)."""
+        try:
+            self.process.stdin.write(b"stop\n")
+            self.process.stdin.close()
+        except (BrokenPipeError, ValueError):
+            pass
+        self.process.stdin = None
+        rest, err = self.process.communicate(timeout=RUN_LIMIT + 30)
+        if rest:
+            self.output += rest
+        with open(self.status_path) as f:
+            words = f.read().split()
+        os.remove(self.status_path)
+        return words[1], int(words[3]), err
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *failure):
+        if self.process.poll() is None:
+            try:
+                self.stop()
+            except Exception:
+                self.process.kill()
+                self.process.wait()
+
+
+def framed(records, end=b"\r\n"):
+    return b"".join(r + end for r in records)
+
+
+def check_records(got, expected, what=""):
+    check(got == expected, f"{what}: wrong records", f"expected {expected!r}", f"got      {got!r}")
+
+
+def check_ended_by_ctrl_c(watch):
+    status, ms, err = watch.stop()
+    check(status == CONTROL_C_EXIT, f"exit status {status} after Ctrl+C, expected {CONTROL_C_EXIT}",
+          err)
+    check(err == b"", "something on standard error", err)
+    # A watch still running 10 s after the event is ended by watch_run.exe,
+    # whose status then says timeout: a hang fails the status above.
+    print(f"ended {ms} ms after the Ctrl+C event")
+
+
+# --- writers against records ---------------------------------------------------
+
+@dataclass
+class Writer:
+    name: str
+    writers: list           # each a list of clip_writer steps, one process each
+    records: list = None    # the texts written, in order (None: check instead)
+    check: object = None    # check(records as bytes) for rows whose records vary
+    arguments: str = "/W"
+
+
+def burst_records(got):
+    texts = got.split(b"\r\n")[:-1]
+    sent = [b"burst %d" % i for i in range(30)]
+    check(texts and texts[-1] == sent[-1], "the burst's last text is not the last record", got)
+    check(all(t in sent for t in texts), "a record that no copy made", got)
+    positions = [sent.index(t) for t in texts]
+    check(positions == sorted(set(positions)), "records out of order or repeated", got)
+    print(f"{len(texts)} records of 30 copies in a burst")
+
+
+def mark_name(name):
+    return name.encode().hex()
+
+
+WRITERS = [
+    Writer("spaced_copies", [[text("one"), "sleep:300", text("two"), "sleep:300", text("three")]],
+           [b"one", b"two", b"three"]),
+    Writer("burst_keeps_the_last", [["burst:30:" + hexed("burst ")]], check=burst_records),
+    Writer("same_text_again_is_written_once",
+           [[text("same"), text("same"), "sleep:300", text("same"), text("other"), "sleep:300",
+             text("same")]], [b"same", b"other", b"same"]),
+    Writer("change_without_text_is_skipped",
+           [[text("before"), "sleep:300", "picture", "sleep:300", text("after")]],
+           [b"before", b"after"]),
+    # Nothing in the records shows that a picture came between two equal texts.
+    Writer("equal_texts_around_a_picture_once",
+           [[text("kept"), "sleep:300", "picture", "sleep:300", text("kept")]], [b"kept"]),
+    Writer("private_marks_are_honoured",
+           [[text("public 1"), "sleep:200",
+             "marked:" + mark_name("ExcludeClipboardContentFromMonitorProcessing") + ":" +
+             hexed("secret 1"), "sleep:200",
+             "marked:" + mark_name("Clipboard Viewer Ignore") + ":" + hexed("secret 2"),
+             "sleep:200",
+             "valued:" + mark_name("CanIncludeInClipboardHistory") + ":0:" + hexed("secret 3"),
+             "sleep:200",
+             "valued:" + mark_name("CanUploadToCloudClipboard") + ":0:" + hexed("secret 4"),
+             "sleep:200", text("public 2"), "sleep:200",
+             "valued:" + mark_name("CanIncludeInClipboardHistory") + ":1:" + hexed("allowed"),
+             "sleep:200",
+             "valued:" + mark_name("CanUploadToCloudClipboard") + ":1:" + hexed("allowed too")]],
+           [b"public 1", b"public 2", b"allowed", b"allowed too"]),
+    Writer("late_renderer_that_renders", [[text("before"), "sleep:300", "late:" + hexed("lazy"),
+                                            "sleep:1500"]], [b"before", b"lazy"]),
+    # The watch waits for as long as the owner lives (Wine), then goes on.
+    Writer("late_renderer_that_never_renders",
+           [[text("before"), "sleep:300", "never:3000"], [text("after")]],
+           [b"before", b"after"]),
+    Writer("busy_clipboard_is_tried_again", [["busy:" + hexed("held back") + ":1500"]],
+           [b"held back"]),
+    Writer("unicode_only_text_in_the_ansi_code_page",
+           [["unicode:" + "日本語 text".encode("utf-16-le").hex()]], ["日本語 text".encode("cp932")]),
+    Writer("line_ends_kept_and_added",
+           [[text("a\r\nb\r\n"), "sleep:300", text("c\nd"), "sleep:300", text("e\r")]],
+           [b"a\r\nb", b"c\nd", b"e\r"]),
+    Writer("zero_ended_records_are_exact",
+           [[text("a\r\nb\r\n"), "sleep:300", text("c"), "sleep:300", text("d\r\n")]],
+           check=lambda got: check_records(got, b"a\r\nb\r\n\0c\0d\r\n\0", "/Z"),
+           arguments="/W /Z"),
+    Writer("lf_records",
+           [[text("a\r\nb"), "sleep:300", text("e\r")]],
+           check=lambda got: check_records(got, b"a\nb\ne\r\n", "/L"),
+           arguments="/W /L"),
+    Writer("utf8_records",
+           [["unicode:" + "😀 é\r\n".encode("utf-16-le").hex(), "sleep:300",
+             "unicode:" + "東京".encode("utf-16-le").hex()]],
+           check=lambda got: check_records(got, "😀 é\r\n東京\r\n".encode("utf-8"), "/U"),
+           arguments="/W /U"),
+]
+
+
+def expected_bytes(row):
+    records = []
+    for r in row.records:
+        records.append(r if r.endswith(b"\n") else r + b"\r\n")
+    return b"".join(records)
+
+
+def run_writer(row, chain=False):
+    with Watch(row.arguments, chain=chain) as watch:
+        watch.ready()
+        for steps in row.writers:
+            write(*steps)
+        got = watch.records_until_marker()
+        if row.check is not None:
+            row.check(got)
+        else:
+            expected = b"".join(r + b"\r\n" if not r.endswith(b"\n") else r for r in row.records)
+            check_records(got, expected, row.name)
+        check_ended_by_ctrl_c(watch)
+
+
+def text_at_the_start_is_not_written():
+    write(text("already there"))
+    with Watch() as watch:
+        watch.ready()
+        got = watch.records_until_marker()
+        check(b"already there" not in watch.output, "the text at the start was written",
+              watch.output)
+        check_records(got, b"")
+        check_ended_by_ctrl_c(watch)
+
+
+def text_from_an_x11_program():
+    with open(os.path.join(SESSION, "display")) as display:
+        environment = dict(os.environ, DISPLAY=display.read().strip())
+    with Watch() as watch:
+        watch.ready()
+        # xclip stays to serve the selection until another program takes it.
+        subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=b"from x11",
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment,
+                       timeout=TIMEOUT)
+        # Wine sees X11 copies on a cadence of about two seconds.
+        watch.await_record(b"from x11", seconds=15)
+        got = watch.records_until_marker()
+        check_records(got, b"from x11\r\n", "x11")
+        check_ended_by_ctrl_c(watch)
+
+
+# --- the viewer chain ----------------------------------------------------------
+
+class Neighbour:
+    """chain_neighbour.exe in mode, joined once it has said so."""
+
+    def __init__(self, mode):
+        self.mode = mode
+        self.process = subprocess.Popen([WINE_RUN, tools.chain_neighbour, mode, str(RUN_LIMIT)],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE)
+        line = self.process.stdout.readline().decode().split()
+        check(line[:2] == ["joined", "next"], f"chain_neighbour {mode} did not join", line)
+        self.next = line[2]
+        self.lines = []
+
+    def draws_within(self, seconds):
+        """The draw lines it has written within seconds (at least one, if any)."""
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            ready, _, _ = select.select([self.process.stdout], [], [], 0.1)
+            if ready:
+                line = self.process.stdout.readline()
+                if not line:
+                    break
+                self.lines.append(line.decode().strip())
+                if line.startswith(b"draw"):
+                    return True
+        return False
+
+    def stop(self):
+        if self.process.poll() is None:
+            try:
+                self.process.stdin.write(b"stop\n")
+                self.process.stdin.close()
+            except (BrokenPipeError, ValueError):
+                pass
+            self.process.stdin = None
+            self.process.communicate(timeout=TIMEOUT)
+
+
+@dataclass
+class Chain:
+    name: str
+    mode: str       # the neighbour's chain_neighbour.exe mode
+    joins: str      # "before" the watch (its next viewer) or "after" (ahead of it)
+    leaves: bool = False  # the neighbour stops half-way (leaving, exiting, hanging on)
+    witness: bool = False  # the neighbour still hears of copies once the watch has ended
+
+
+CHAINS = [
+    Chain("proper_neighbour_before_hears_through_the_watch", "proper", "before", witness=True),
+    Chain("proper_neighbour_after_that_leaves", "proper", "after", leaves=True),
+    Chain("neighbour_after_that_exits_without_leaving", "exit", "after", leaves=True),
+    Chain("neighbour_after_that_does_not_pass_on", "no-pass-on", "after"),
+    Chain("hung_neighbour_before", "hang", "before"),
+    Chain("hung_neighbour_after", "hang", "after"),
+]
+
+
+def run_chain(row):
+    neighbour = Neighbour(row.mode) if row.joins == "before" else None
+    try:
+        with Watch(chain=True) as watch:
+            watch.ready()
+            if row.joins == "after":
+                neighbour = Neighbour(row.mode)
+                check(neighbour.next == "NuvoClipboardWatch",
+                      "the watch is not the viewer ahead of the neighbour (no chain?)",
+                      neighbour.next)
+            write(text("first"), "sleep:300", text("second"))
+            if row.leaves:
+                neighbour.stop()
+            # A cut chain is noticed by the samples of the sequence number: a
+            # text that stays for two of them is read.
+            write("sleep:600", text("third"), "sleep:600", text("fourth"), "sleep:600")
+            got = watch.records_until_marker()
+            check_records(got, framed([b"first", b"second", b"third", b"fourth"]), row.name)
+            if row.witness:
+                check(neighbour.draws_within(5), "the neighbour behind the watch heard nothing",
+                      neighbour.lines)
+            check_ended_by_ctrl_c(watch)
+        if row.witness:
+            neighbour.lines.clear()
+            while neighbour.draws_within(0.5):
+                pass
+            write(text("after the watch"))
+            check(neighbour.draws_within(5),
+                  "the chain was left broken: the neighbour no longer hears of copies",
+                  neighbour.lines)
+    finally:
+        if neighbour is not None:
+            neighbour.stop()
+
+
+def chain_writes_every_writer_row():
+    """The writers' main rows once more, through the viewer chain."""
+    for row in WRITERS:
+        if row.name in ("spaced_copies", "same_text_again_is_written_once",
+                        "private_marks_are_honoured", "late_renderer_that_renders",
+                        "busy_clipboard_is_tried_again", "burst_keeps_the_last"):
+            run_writer(row, chain=True)
+
+
+# --- endings -------------------------------------------------------------------
+
+def ctrl_c_between_records():
+    for chain in (False, True):
+        with Watch(chain=chain) as watch:
+            watch.ready()
+            write(text("last"))
+            watch.await_record(b"last")
+            check_ended_by_ctrl_c(watch)
+            check(watch.output.endswith(b"last\r\n"), "a record cut short", watch.output[-40:])
+
+
+def ctrl_c_during_a_stream_of_large_copies():
+    size = 1 << 20
+    with Watch() as watch:
+        watch.ready()
+        writer = subprocess.Popen([WINE_RUN, tools.clip_writer, f"large:40:{size}:20"],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            watch.await_record(b"x" * size + b"0", seconds=20)
+            watch.read(0.3)
+            check_ended_by_ctrl_c(watch)
+        finally:
+            writer.communicate(timeout=TIMEOUT)
+    # Every record is whole: the output is a run of them.
+    records = watch.output[watch.start:].split(b"\r\n")
+    check(records[-1] == b"", "the last record was cut short", watch.output[-60:])
+    for record in records[:-1]:
+        check(len(record) in (size + 1, size + 2) and record[:size] == b"x" * size
+              and record[size:].isdigit(), "a record that is no whole text", record[:60],
+              len(record))
+    print(f"{len(records) - 1} whole records before the Ctrl+C")
+
+
+def ctrl_c_while_an_owner_never_renders():
+    """The watch waits inside GetClipboardData for an owner that does not
+    answer; a Ctrl+C still ends it at once."""
+    with Watch() as watch:
+        watch.ready()
+        owner = subprocess.Popen([WINE_RUN, tools.clip_writer, "never:6000"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            time.sleep(2)
+            check(watch.process.poll() is None, "the watch ended by itself", watch.stderr_now())
+            check_ended_by_ctrl_c(watch)
+        finally:
+            owner.communicate(timeout=TIMEOUT)
+
+
+def reader_gone_ends_quietly():
+    with Watch() as watch:
+        watch.ready()
+        watch.process.stdout.close()
+        write(text("nobody reads this"), "sleep:300", text("nor this"))
+        status, _, err = watch.stop(event=False)
+    check(status == "0x00000000", f"exit status {status}, expected 0", err)
+    check(err == b"", "something on standard error", err)
+
+
+def full_file_is_a_report():
+    path = scratch_path("watch_full.txt")
+    try:
+        with open(path, "wb") as out:
+            # A file limited to 64 KiB, as Wine can make a full disk.
+            watch = Watch(stdout=out, shell_prefix='trap "" XFSZ; ulimit -f 64;')
+            with watch:
+                time.sleep(2)
+                write("large:4:40000:300")
+                deadline = time.monotonic() + 20
+                while watch.process.poll() is None and time.monotonic() < deadline:
+                    time.sleep(0.1)
+                status, _, err = watch.stop()
+    finally:
+        os.remove(path)
+    check(status == "0x00000001", f"exit status {status}, expected 1", err)
+    check_report(err, "EInOutError",
+                 f"I/O エラー ({wine_error('write_beyond_the_file_size_limit')}).",
+                 module="nuvop.exe")
+
+
+def one_shot_nuvop_unchanged_by_the_switches():
+    """/Z alone changes nothing, and one-shot nuvop still writes the text as it is."""
+    write(text("one shot\r\n"))
+    for arguments in ([], ["/Z"]):
+        result = subprocess.run([WINE_RUN, tools.nuvop, *arguments], stdin=subprocess.DEVNULL,
+                                capture_output=True, timeout=TIMEOUT)
+        check(result.returncode == 0 and result.stdout == b"one shot\r\n",
+              f"nuvop {arguments}: {result.returncode} {result.stdout!r}", result.stderr)
+
+
+CASES = {
+    **{f"writer_{name}": case for name, case in row_cases(WRITERS, run_writer).items()},
+    **{f"chain_{name}": case for name, case in row_cases(CHAINS, run_chain).items()},
+    **{case.__name__: case for case in [
+        text_at_the_start_is_not_written,
+        text_from_an_x11_program,
+        chain_writes_every_writer_row,
+        ctrl_c_between_records,
+        ctrl_c_during_a_stream_of_large_copies,
+        ctrl_c_while_an_owner_never_renders,
+        reader_gone_ends_quietly,
+        full_file_is_a_report,
+        one_shot_nuvop_unchanged_by_the_switches,
+    ]},
+}
+
+
+def setup(options):
+    for name in ("nuvop", "clip_writer", "chain_neighbour", "watch_run"):
+        setattr(tools, name, getattr(options, name))
+
+
+def main():
+    return run_case_main(__doc__.splitlines()[0], CASES,
+                         ("nuvop", "clip_writer", "chain_neighbour", "watch_run"), setup)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
