@@ -20,6 +20,10 @@ void RaiseClipboardBusy(const void* place) {
     throw Failure{"Exception", kClipboardBusyMessage, 0, place};
 }
 
+void RaiseTextNotDelivered(const void* place) {
+    throw Failure{"Exception", kTextNotDeliveredMessage, 0, place};
+}
+
 namespace {
 constexpr char kCancelKind[] = "Cancel";
 constexpr char kReaderGoneKind[] = "ReaderGone";

@@ -28,6 +28,9 @@ Failure OutOfMemoryFailure(const void* place);
 [[noreturn]] void RaiseInOutError(std::uint32_t number, const void* place);
 [[noreturn]] void RaiseOutOfMemory(const void* place);
 [[noreturn]] void RaiseClipboardBusy(const void* place);
+// A text the clipboard lists that its owner did not hand over: declined, or
+// not rendered in time. Trying again does not help, unlike a busy clipboard.
+[[noreturn]] void RaiseTextNotDelivered(const void* place);
 
 // A Ctrl+C or Ctrl+Break that cancels the run: the failure path writes no
 // report and ends with the status of a program that the system ended for it.

@@ -34,6 +34,7 @@ std::string_view MessageText(MessageId id) {
         case IDS_ACCESS_VIOLATION: return report::kReportAccessViolation;
         case IDS_STACK_OVERFLOW: return report::kReportStackOverflow;
         case IDS_EXTERNAL_EXCEPTION: return report::kReportExternalException;
+        case IDS_TEXT_NOT_DELIVERED: return report::kReportTextNotDelivered;
         default: return {};
     }
 }

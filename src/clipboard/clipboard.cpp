@@ -10,10 +10,15 @@ TClipboard* TheClipboard = nullptr;
 
 }  // namespace
 
-void TClipboard::Open() {
+void TClipboard::Open(int retries) {
     if (openCount_ == 0) {
         owner_ = sys::CreateOwnerWindow();
-        if (owner_ == nullptr || !sys::OpenClipboard(owner_)) {
+        bool opened = owner_ != nullptr && sys::OpenClipboard(owner_);
+        for (int attempt = 0; owner_ != nullptr && !opened && attempt < retries; ++attempt) {
+            sys::Pause(kBusyRetryStep);
+            opened = sys::OpenClipboard(owner_);
+        }
+        if (!opened) {
             if (owner_ != nullptr) {
                 sys::DestroyOwnerWindow(owner_);
                 owner_ = nullptr;

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
+
+#include "base/ansi.h"
 
 namespace nuvo::sys {
 
@@ -42,6 +45,20 @@ std::size_t GetRegisteredFormatName(unsigned format, char16_t* name, std::size_t
 // The system's default locale (GetSystemDefaultLCID), whose ANSI code page
 // is the system's.
 unsigned SystemLocale();
+
+// The ANSI code page of locale (a CF_LOCALE value); 0 when the system knows
+// no such locale.
+unsigned CodePageOfLocale(unsigned locale);
+// The system's ANSI code page.
+unsigned AnsiCodePage();
+// The lead bytes of codePage; none for a single-byte or unknown one.
+LeadBytes LeadBytesOf(unsigned codePage);
+// Decodes bytes, which end on a whole character, from codePage into units,
+// which has room for bytes.size() of them; gives how many it wrote.
+std::size_t DecodeAnsi(unsigned codePage, std::string_view bytes, char16_t* units);
+
+// Waits milliseconds before trying the clipboard again.
+void Pause(unsigned milliseconds);
 
 // GMEM_MOVEABLE | GMEM_DDESHARE, as clipboard data must be.
 Handle GlobalAlloc(std::size_t size);

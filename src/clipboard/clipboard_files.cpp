@@ -6,11 +6,15 @@
 
 namespace nuvo {
 
-bool TClipboard::GetFileList(const std::function<void(const FileList& list)>& use) {
+bool TClipboard::GetFileList(const std::function<void(const FileList& list)>& use,
+                             const ReadOptions& options) {
     std::string block;
     {
-        OpenGuard open(*this);
+        OpenGuard open(*this, options.busyRetries);
         const sys::Handle handle = sys::GetClipboardData(sys::kFileListFormat);
+        if (options.answered) {
+            options.answered();
+        }
         if (handle == nullptr) {
             // Listed but not given: an owner that did not render it.
             if (sys::IsClipboardFormatAvailable(sys::kFileListFormat)) {
@@ -31,8 +35,9 @@ bool TClipboard::GetFileList(const std::function<void(const FileList& list)>& us
     return true;
 }
 
-bool ReadClipboardFiles(const std::function<void(const FileList& list)>& use) {
-    return Clipboard().GetFileList(use);
+bool ReadClipboardFiles(const std::function<void(const FileList& list)>& use,
+                        const ReadOptions& options) {
+    return Clipboard().GetFileList(use, options);
 }
 
 }  // namespace nuvo

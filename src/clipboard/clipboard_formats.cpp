@@ -5,9 +5,9 @@
 
 namespace nuvo {
 
-std::vector<ClipboardFormat> TClipboard::GetFormats() {
+std::vector<ClipboardFormat> TClipboard::GetFormats(int busyRetries) {
     std::vector<ClipboardFormat> formats;
-    const OpenGuard open(*this);
+    const OpenGuard open(*this, busyRetries);
     for (unsigned format = sys::EnumClipboardFormats(0); format != 0;
          format = sys::EnumClipboardFormats(format)) {
         ClipboardFormat entry{format, {}};
@@ -21,6 +21,8 @@ std::vector<ClipboardFormat> TClipboard::GetFormats() {
     return formats;
 }
 
-std::vector<ClipboardFormat> ListClipboardFormats() { return Clipboard().GetFormats(); }
+std::vector<ClipboardFormat> ListClipboardFormats(int busyRetries) {
+    return Clipboard().GetFormats(busyRetries);
+}
 
 }  // namespace nuvo

@@ -8,7 +8,9 @@ namespace nuvo {
 
 class OpenGuard {
 public:
-    explicit OpenGuard(TClipboard& clipboard) : clipboard_(clipboard) { clipboard_.Open(); }
+    explicit OpenGuard(TClipboard& clipboard, int retries = 0) : clipboard_(clipboard) {
+        clipboard_.Open(retries);
+    }
     OpenGuard(const OpenGuard&) = delete;
     OpenGuard& operator=(const OpenGuard&) = delete;
     ~OpenGuard() { clipboard_.Close(); }

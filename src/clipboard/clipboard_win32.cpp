@@ -52,6 +52,41 @@ std::size_t GetRegisteredFormatName(unsigned format, char16_t* name, std::size_t
 
 unsigned SystemLocale() { return GetSystemDefaultLCID(); }
 
+unsigned CodePageOfLocale(unsigned locale) {
+    char codePage[8] = {};
+    if (GetLocaleInfoA(locale, LOCALE_IDEFAULTANSICODEPAGE, codePage, sizeof codePage) == 0) {
+        return 0;
+    }
+    const unsigned number = static_cast<unsigned>(std::strtoul(codePage, nullptr, 10));
+    // 0 stands for a locale that has no ANSI code page of its own (Unicode only).
+    return number != 0 && IsValidCodePage(number) ? number : 0;
+}
+
+unsigned AnsiCodePage() { return GetACP(); }
+
+LeadBytes LeadBytesOf(unsigned codePage) {
+    LeadBytes lead;
+    CPINFO info;
+    if (GetCPInfo(codePage, &info)) {
+        for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
+            lead.AddRange(info.LeadByte[i], info.LeadByte[i + 1]);
+        }
+    }
+    return lead;
+}
+
+std::size_t DecodeAnsi(unsigned codePage, std::string_view bytes, char16_t* units) {
+    if (bytes.empty()) {
+        return 0;
+    }
+    const int count =
+        MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
+                            reinterpret_cast<wchar_t*>(units), static_cast<int>(bytes.size()));
+    return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+void Pause(unsigned milliseconds) { Sleep(milliseconds); }
+
 Handle GlobalAlloc(std::size_t size) { return ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size); }
 void* GlobalLock(Handle block) { return ::GlobalLock(block); }
 void GlobalUnlock(Handle block) { ::GlobalUnlock(block); }

@@ -10,6 +10,7 @@
 #include "base/wide_text.h"
 #include "clipboard/clipboard.h"
 #include "clipboard/clipboard_api.h"
+#include "clipboard/clipboard_wait_win32.h"
 #include "clipboard/format_names.h"
 #include "command/command_line_win32.h"
 #include "command/nuvop_help_screen_win32.h"
@@ -41,6 +42,30 @@ LfLineEnds<char16_t> UnitLineEnds;
 
 std::u16string_view Units(std::string_view bytes) {
     return {reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2};
+}
+
+// Windows gives up on an owner that has not rendered its text after about
+// 30 s; Wine waits as long as the owner lives, keeping every other program
+// out of the clipboard meanwhile. The tests build a copy with a short wait.
+#ifndef NUVOP_RENDER_WAIT_MS
+#define NUVOP_RENDER_WAIT_MS 30000
+#endif
+constexpr unsigned kRenderWait = NUVOP_RENDER_WAIT_MS;
+
+// One look at the clipboard: a clipboard manager that reads what was just
+// copied keeps it busy for a moment, so a busy clipboard is tried again.
+ReadOptions OneShot() {
+    ReadOptions options;
+    options.busyRetries = kBusyRetries;
+    return options;
+}
+
+bool ReadText(unsigned format, const std::function<void(std::string_view text)>& use) {
+    return ReadClipboardTextWithin(format, use, OneShot(), kRenderWait);
+}
+
+bool ReadFiles(const std::function<void(const FileList& list)>& use) {
+    return ReadClipboardFilesWithin(use, OneShot(), kRenderWait);
 }
 
 // A reader that has closed the pipe wants no more: that ends the run quietly,
@@ -136,7 +161,7 @@ void WriteFileList(const FileList& list) {
 
 // One line per format on the clipboard: its number and its name.
 void WriteFormats() {
-    for (const ClipboardFormat& format : ListClipboardFormats()) {
+    for (const ClipboardFormat& format : ListClipboardFormats(kBusyRetries)) {
         WriteWide(FormatLine(format.format, format.registeredName) + u"\r\n");
     }
 }
@@ -213,12 +238,12 @@ void Run() {
     } else if (FindSwitch("W") != 0) {
         Watch(FindSwitch("Z") != 0 ? RecordEnd::kZero : RecordEnd::kLine);
     } else if (OutputForm == Form::Ansi) {
-        if (!ReadClipboardText(sys::kTextFormat, WriteBytes)) {
-            ReadClipboardFiles(WriteFileList);
+        if (!ReadText(sys::kTextFormat, WriteBytes)) {
+            ReadFiles(WriteFileList);
         }
-    } else if (!ReadClipboardText(sys::kUnicodeTextFormat,
-                                  [](std::string_view bytes) { WriteWide(Units(bytes)); })) {
-        ReadClipboardFiles(WriteFileList);
+    } else if (!ReadText(sys::kUnicodeTextFormat,
+                         [](std::string_view bytes) { WriteWide(Units(bytes)); })) {
+        ReadFiles(WriteFileList);
     }
     if (LfOnly) {
         FinishLineEnds();

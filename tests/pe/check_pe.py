@@ -71,6 +71,8 @@ FIXED_STRINGS = {
     "kReportAccessViolation": "アクセス違反です",
     "kReportStackOverflow": "スタックオーバーフローです",
     "kReportExternalException": "外部例外 %08X",
+    # A text that the clipboard lists but whose owner does not hand it over.
+    "kReportTextNotDelivered": "クリップボードの所有者からテキストを受け取ることができません",
 }
 
 

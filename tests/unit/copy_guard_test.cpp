@@ -32,17 +32,22 @@ const GuardCase kGuardCases[] = {
      Action::kWaitThenLetRunEnd},
     {"placing_ctrl_break_waits_and_keeps_the_status", Stage::kPlacing, Event::kCtrlBreak,
      Action::kWaitThenLetRunEnd},
-    {"placing_close_waits_then_goes_to_the_system", Stage::kPlacing, Event::kClose,
-     Action::kWaitThenPassOn},
-    {"placing_log_off_waits_then_goes_to_the_system", Stage::kPlacing, Event::kLogOff,
-     Action::kWaitThenPassOn},
-    {"placing_shut_down_waits_then_goes_to_the_system", Stage::kPlacing, Event::kShutDown,
-     Action::kWaitThenPassOn},
+    // Left to the system, the process would end as cancelled after a text
+    // placed whole: the handler ends it with the run's own status instead.
+    {"placing_close_waits_and_ends_with_the_earned_status", Stage::kPlacing, Event::kClose,
+     Action::kWaitThenEndAsEarned},
+    {"placing_log_off_waits_and_ends_with_the_earned_status", Stage::kPlacing, Event::kLogOff,
+     Action::kWaitThenEndAsEarned},
+    {"placing_shut_down_waits_and_ends_with_the_earned_status", Stage::kPlacing, Event::kShutDown,
+     Action::kWaitThenEndAsEarned},
     {"placed_ctrl_c_changes_nothing", Stage::kPlaced, Event::kCtrlC, Action::kLetRunEnd},
     {"placed_ctrl_break_changes_nothing", Stage::kPlaced, Event::kCtrlBreak, Action::kLetRunEnd},
-    {"placed_close_goes_to_the_system", Stage::kPlaced, Event::kClose, Action::kPassOn},
-    {"placed_log_off_goes_to_the_system", Stage::kPlaced, Event::kLogOff, Action::kPassOn},
-    {"placed_shut_down_goes_to_the_system", Stage::kPlaced, Event::kShutDown, Action::kPassOn},
+    {"placed_close_ends_with_the_earned_status", Stage::kPlaced, Event::kClose,
+     Action::kWaitThenEndAsEarned},
+    {"placed_log_off_ends_with_the_earned_status", Stage::kPlaced, Event::kLogOff,
+     Action::kWaitThenEndAsEarned},
+    {"placed_shut_down_ends_with_the_earned_status", Stage::kPlaced, Event::kShutDown,
+     Action::kWaitThenEndAsEarned},
 };
 
 class ControlGuard : public testing::TestWithParam<GuardCase> {};
@@ -54,6 +59,33 @@ TEST_P(ControlGuard, OneActionForEachStageAndEvent) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ControlGuard, testing::ValuesIn(kGuardCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// The numbers the system hands the handler, as <wincon.h> defines them. Wine
+// cannot raise Ctrl+Break (its typed Ctrl+Break arrives as Ctrl+C), so only
+// this table shows that Ctrl+Break cancels as Ctrl+C does.
+TEST(ControlGuard, SystemNumbersNameTheirEvents) {
+    const struct {
+        unsigned long code;
+        bool known;
+        Event event;
+    } table[] = {
+        {0, true, Event::kCtrlC},           {1, true, Event::kCtrlBreak},
+        {2, true, Event::kClose},           {3, false, Event::kCtrlC},
+        {4, false, Event::kCtrlC},          {5, true, Event::kLogOff},
+        {6, true, Event::kShutDown},        {7, false, Event::kCtrlC},
+        {0xFFFFFFFF, false, Event::kCtrlC},
+    };
+    for (const auto& row : table) {
+        Event event = Event::kCtrlC;
+        EXPECT_EQ(ControlEventOf(row.code, event), row.known) << row.code;
+        if (row.known) {
+            EXPECT_EQ(event, row.event) << row.code;
+        }
+    }
+    Event breakEvent = Event::kCtrlC;
+    ASSERT_TRUE(ControlEventOf(1, breakEvent));
+    EXPECT_EQ(ActionFor(Stage::kCapturing, breakEvent), Action::kEndNow);
+}
 
 }  // namespace
 }  // namespace nuvo

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/messages.h"
 #include "recording_clipboard.h"
 #include "clipboard/clipboard.h"
 #include "clipboard/clipboard_api.h"
@@ -86,6 +87,11 @@ const RefusalCase kRefusals[] = {
      "Exception",
      {"CreateOwnerWindow", "OpenClipboard", "DestroyOwnerWindow"}},
     {"no_owner_window", {.createWindowFails = true}, "Exception", {"CreateOwnerWindow"}},
+    // nuvo opens once: a busy clipboard is the report at once.
+    {"busy_open_is_not_tried_again",
+     {.openFailures = 1},
+     "Exception",
+     {"CreateOwnerWindow", "OpenClipboard", "DestroyOwnerWindow"}},
     {"alloc_refused",
      {.allocFails = true},
      "EOutOfMemory",
@@ -120,6 +126,29 @@ TEST_P(PlacementRefused, CleansUpWhatItHoldsAndRaises) {
 
 INSTANTIATE_TEST_SUITE_P(Table, PlacementRefused, testing::ValuesIn(kRefusals),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// Placement allocates and locks twice, the text's block and then CF_LOCALE's:
+// each refused in turn. The text's refused is exhausted memory with the
+// clipboard untouched; CF_LOCALE's refused leaves the text placed, and the
+// run a success.
+TEST(Placement, EachAllocationAndLockRefusedInTurn) {
+    for (int k = 1; k <= 2; ++k) {
+        for (const bool lock : {false, true}) {
+            SCOPED_TRACE((lock ? "lock " : "allocation ") + std::to_string(k));
+            recording::Script script;
+            (lock ? script.failingLock : script.failingAlloc) = k;
+            EXPECT_EQ(Place(script, "a\r\n"), k == 1 ? "EOutOfMemory" : "");
+            const recording::Log& log = recording::Recorded();
+            EXPECT_EQ(log.blockBytes, k == 1 ? ""s : "a\r\n\0"s);
+            EXPECT_EQ(log.localeBytes, "");
+            const Calls& calls = log.calls;
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "EmptyClipboard"), k == 1 ? 0 : 1);
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetClipboardData 16"), 0);
+            EXPECT_EQ(log.liveBlocks, 0);
+            EXPECT_EQ(log.liveWindows, 0);
+        }
+    }
+}
 
 TEST(Placement, ClipboardCanBeUsedAgainAfterARefusal) {
     EXPECT_EQ(Place({.openFails = true}, "x"), "Exception");
@@ -223,13 +252,13 @@ const UnicodeCase kUnicodeForms[] = {
      {}},
     {"unicode_block_not_had",
      kTokyo,
-     {.allocFailsAt = 2},
+     {.failingAlloc = 2},
      "",
      "",
      Join({{"SetClipboardData 1", "GlobalAlloc 10", "GlobalUnlock"}, kLocaleCalls, kClose})},
     {"unicode_block_not_locked",
      kTokyo,
-     {.lockFailsAt = 2},
+     {.failingLock = 2},
      "",
      "",
      Join({{"SetClipboardData 1", "GlobalAlloc 10", "GlobalLock", "GlobalFree", "GlobalUnlock"},
@@ -367,8 +396,77 @@ const ReadingCase kReadings[] = {
      "",
      0,
      "",
-     Join({kOpenWide, kListed, kClose}),
+     Join({kOpenWide, {"IsClipboardFormatAvailable 13"}, kListed, kClose}),
      true},
+    // Listed and not delivered beside a CF_TEXT item: that item decoded
+    // through CF_LOCALE's code page, after the copy and the close.
+    {"unicode_not_delivered_decoded_through_the_locale",
+     kWide,
+     {.textItem = "a\x93\xFA\0"sv, .unicodeListed = true, .localeItem = "\x11\x04\0\0"sv},
+     "",
+     1,
+     "a\0\xFA\x93"s,
+     Join({kOpenWide,
+           {"IsClipboardFormatAvailable 13", "GetClipboardData 1", "GetClipboardData 16",
+            "GlobalSize", "GlobalLock", "CodePageOfLocale 1041", "GlobalUnlock"},
+           CopiedRead(3),
+           kClose,
+           {"DecodeAnsi 932 3"},
+           kUseCopy})},
+    {"unicode_not_delivered_without_a_locale_in_the_ansi_code_page",
+     kWide,
+     {.textItem = "a\x93\xFA\0"sv, .unicodeListed = true},
+     "",
+     1,
+     "a\0\x93\0\xFA\0"s,
+     Join({kOpenWide,
+           {"IsClipboardFormatAvailable 13", "GetClipboardData 1", "GetClipboardData 16"},
+           CopiedRead(3),
+           kClose,
+           {"DecodeAnsi 1252 3"},
+           kUseCopy})},
+    {"unicode_not_delivered_with_an_unknown_locale_in_the_ansi_code_page",
+     kWide,
+     {.textItem = "\x93\0"sv, .unicodeListed = true, .localeItem = "\x09\x04\0\0"sv},
+     "",
+     1,
+     "\x93\0"s,
+     Join({kOpenWide,
+           {"IsClipboardFormatAvailable 13", "GetClipboardData 1", "GetClipboardData 16",
+            "GlobalSize", "GlobalLock", "CodePageOfLocale 1033", "GlobalUnlock"},
+           CopiedRead(1),
+           kClose,
+           {"DecodeAnsi 1252 1"},
+           kUseCopy})},
+    {"unicode_not_delivered_decoded_in_place_without_memory",
+     kWide,
+     {.textItem = "ab\0"sv, .takeMemoryFails = true, .unicodeListed = true},
+     "",
+     1,
+     "a\0b\0"s,
+     Join({kOpenWide,
+           {"IsClipboardFormatAvailable 13", "GetClipboardData 1", "GetClipboardData 16",
+            "GlobalSize", "GlobalLock", "TakeMemory 2", "DecodeAnsi 1252 2", "use", "GlobalUnlock"},
+           kClose})},
+    {"unicode_not_delivered_and_no_text",
+     kWide,
+     {.unicodeListed = true},
+     "Exception",
+     0,
+     "",
+     Join({kOpenWide, {"IsClipboardFormatAvailable 13", "GetClipboardData 1"}, kListed, kClose})},
+    // A busy clipboard, as one-shot reading meets it: opened at the fourth try.
+    {"busy_open_tried_again",
+     kAnsi,
+     {.openFailures = 3, .textItem = "a\0"sv},
+     "",
+     1,
+     "a",
+     Join({{"CreateOwnerWindow", "OpenClipboard", "Pause 20", "OpenClipboard", "Pause 20",
+            "OpenClipboard", "Pause 20", "OpenClipboard", "GetClipboardData 1"},
+           CopiedRead(1),
+           kClose,
+           kUseCopy})},
 };
 
 class Reading : public testing::TestWithParam<ReadingCase> {};
@@ -376,18 +474,23 @@ class Reading : public testing::TestWithParam<ReadingCase> {};
 TEST_P(Reading, CopiesTheTextOutClosesAndChangesNothing) {
     const ReadingCase& c = GetParam();
     recording::Reset(c.script);
-    const bool inPlace = c.script.takeMemoryFails;
+    // A decoded text is never the block's own bytes.
+    const bool inPlace = c.script.takeMemoryFails && !c.script.unicodeListed;
     int uses = 0;
     std::string text;
     std::string kind;
     bool found = false;
     try {
-        found = ReadClipboardText(c.format, [&](std::string_view bytes) {
-            ++uses;
-            text = bytes;
-            EXPECT_EQ(bytes.data() == recording::ItemBytes(c.format), inPlace);
-            recording::Note("use");
-        });
+        found = ReadClipboardText(c.format,
+                                  [&](std::string_view bytes) {
+                                      ++uses;
+                                      text = bytes;
+                                      EXPECT_EQ(bytes.data() == recording::ItemBytes(c.format),
+                                                inPlace);
+                                      recording::Note("use");
+                                  },
+                                  {.busyRetries = c.script.openFailures > 0 ? kBusyRetries : 0,
+                                   .answered = {}});
     } catch (const Failure& failure) {
         kind = failure.kind;
     }
@@ -517,6 +620,117 @@ TEST(Reading, AnEndWhileTheTextIsUsedLeavesNothingOpen) {
         EXPECT_TRUE(ended) << c.name;
         FreeClipboard();
         EXPECT_EQ(recording::Recorded().calls, c.calls) << c.name;
+    }
+}
+
+// A clipboard still busy after every retry is the busy report, never the
+// report of a text that was not delivered; and the other way round.
+TEST(Reading, BusyAndUndeliveredAreTwoReports) {
+    const struct {
+        const char* name;
+        recording::Script script;
+        MessageId message;
+        int pauses;
+    } table[] = {
+        {"busy_to_the_end",
+         {.openFailures = kBusyRetries + 1},
+         kClipboardBusyMessage,
+         kBusyRetries},
+        {"listed_not_delivered", {.textListed = true}, kTextNotDeliveredMessage, 0},
+        {"unicode_listed_not_delivered", {.unicodeListed = true}, kTextNotDeliveredMessage, 0},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        recording::Reset(row.script);
+        MessageId message = 0;
+        try {
+            ReadClipboardText(kWide, [](std::string_view) { recording::Note("use"); },
+                              {.busyRetries = kBusyRetries, .answered = {}});
+        } catch (const Failure& failure) {
+            message = failure.message;
+        }
+        FreeClipboard();
+        EXPECT_EQ(message, row.message);
+        const Calls& calls = recording::Recorded().calls;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "Pause " + std::to_string(kBusyRetryStep)),
+                  row.pauses);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "use"), 0);
+        EXPECT_EQ(recording::Recorded().liveWindows, 0);
+    }
+}
+
+// The hook that ends the wait for a late renderer comes after the last
+// request for data and before any use of the text, once, on every path.
+TEST(Reading, AnsweredFollowsTheLastRequestForData) {
+    const recording::Script scripts[] = {
+        {.textItem = "ab\0"sv},
+        {.textItem = "ab\0"sv, .unicodeListed = true, .localeItem = "\x11\x04\0\0"sv},
+        {.textListed = true},
+        {},
+    };
+    for (const recording::Script& script : scripts) {
+        recording::Reset(script);
+        try {
+            ReadClipboardText(kWide, [](std::string_view) { recording::Note("use"); },
+                              {.busyRetries = 0, .answered = [] { recording::Note("answered"); }});
+        } catch (const Failure&) {
+            recording::Note("raised");
+        }
+        FreeClipboard();
+        const Calls& calls = recording::Recorded().calls;
+        const auto answered = std::find(calls.begin(), calls.end(), "answered");
+        ASSERT_NE(answered, calls.end());
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "answered"), 1);
+        EXPECT_EQ(std::find_if(answered, calls.end(),
+                               [](const std::string& call) {
+                                   return call.starts_with("GetClipboardData");
+                               }),
+                  calls.end());
+        EXPECT_LT(answered - calls.begin(),
+                  std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+                      return call == "use" || call == "raised" || call == "CloseClipboard";
+                  }) - calls.begin());
+    }
+}
+
+// The system's conversion of a gigabyte fails: a long CF_TEXT item, a piece
+// at a time, every double-byte or UTF-8 character whole across the copy's
+// pieces and the decoder's.
+TEST(Reading, AnUndeliveredUnicodeTextIsDecodedInWholeCharacters) {
+    const struct {
+        const char* name;
+        std::string_view locale;
+        std::string_view character;
+        char16_t unit;
+        std::size_t size;
+    } table[] = {
+        // Every pair starts at an odd byte: the even cuts of the pieces fall inside one.
+        {"shift_jis_across_the_copy_pieces", "\x11\x04\0\0"sv, "\x93\xFA", 0x93FA,
+         TClipboard::kCopyPieceSize + 5},
+        {"utf8_across_the_decoded_pieces", "\xE9\xFD\0\0"sv, "\xE6\x97\xA5", 0xE003, 100000},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        std::string item = "a";
+        while (item.size() < row.size) {
+            item += row.character;
+        }
+        const std::size_t characters = (item.size() - 1) / row.character.size();
+        item.push_back('\0');
+        recording::Reset(
+            {.textItem = std::string_view(item), .unicodeListed = true, .localeItem = row.locale});
+        std::u16string text;
+        std::size_t largest = 0;
+        ReadClipboardText(kWide, [&](std::string_view bytes) {
+            ASSERT_EQ(bytes.size() % 2, 0u);
+            largest = std::max(largest, bytes.size() / 2);
+            text.append(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2);
+        });
+        FreeClipboard();
+        ASSERT_EQ(text.size(), characters + 1);
+        EXPECT_EQ(text[0], u'a');
+        EXPECT_EQ(std::count(text.begin(), text.end(), row.unit), static_cast<long>(characters));
+        EXPECT_LE(largest, 32u * 1024);
     }
 }
 

@@ -18,8 +18,6 @@ Log TheLog;
 // the address of a block's string.
 std::vector<std::unique_ptr<std::string>> Blocks;
 std::vector<void*> HandedOver;
-int AllocCount = 0;
-int LockCount = 0;
 
 bool IsBlock(void* handle) {
     for (const auto& block : Blocks) {
@@ -37,8 +35,12 @@ struct ItemBlock {
 };
 std::unique_ptr<ItemBlock> Item;
 std::unique_ptr<ItemBlock> UnicodeItem;
+std::unique_ptr<ItemBlock> LocaleItem;
 std::unique_ptr<ItemBlock> FileListItem;
 int WindowToken;
+int Opens = 0;
+int Allocs = 0;
+int Locks = 0;
 
 }  // namespace
 
@@ -47,13 +49,14 @@ void Reset(const Script& script) {
     TheLog = Log{};
     Blocks.clear();
     HandedOver.clear();
-    AllocCount = 0;
-    LockCount = 0;
     Item.reset();
     UnicodeItem.reset();
+    LocaleItem.reset();
     FileListItem.reset();
+    Opens = Allocs = Locks = 0;
     for (auto [from, to] : {std::pair{&script.textItem, &Item},
                             {&script.unicodeItem, &UnicodeItem},
+                            {&script.localeItem, &LocaleItem},
                             {&script.fileListItem, &FileListItem}}) {
         if (*from) {
             *to = std::make_unique<ItemBlock>();
@@ -78,7 +81,7 @@ const char* ItemBytes(unsigned format) {
 namespace {
 
 ItemBlock* ItemOf(void* handle) {
-    for (const auto* item : {&Item, &UnicodeItem, &FileListItem}) {
+    for (const auto* item : {&Item, &UnicodeItem, &LocaleItem, &FileListItem}) {
         if (*item && handle == &(*item)->handle) {
             return item->get();
         }
@@ -110,7 +113,7 @@ void DestroyOwnerWindow(Handle window) {
 
 bool OpenClipboard(Handle owner) {
     TheLog.calls.push_back(owner == &WindowToken ? "OpenClipboard" : "OpenClipboard ?");
-    return !TheScript.openFails;
+    return !TheScript.openFails && ++Opens > TheScript.openFailures;
 }
 
 void CloseClipboard() { TheLog.calls.push_back("CloseClipboard"); }
@@ -147,6 +150,9 @@ Handle GetClipboardData(unsigned format) {
     if (format == kUnicodeTextFormat) {
         return UnicodeItem ? &UnicodeItem->handle : nullptr;
     }
+    if (format == kLocaleFormat) {
+        return LocaleItem ? &LocaleItem->handle : nullptr;
+    }
     if (format == kFileListFormat) {
         return FileListItem ? &FileListItem->handle : nullptr;
     }
@@ -179,7 +185,48 @@ std::size_t GetRegisteredFormatName(unsigned format, char16_t* name, std::size_t
 
 bool IsClipboardFormatAvailable(unsigned format) {
     TheLog.calls.push_back("IsClipboardFormatAvailable " + std::to_string(format));
-    return TheScript.textListed;
+    return TheScript.textListed || (TheScript.unicodeListed && format == kUnicodeTextFormat);
+}
+
+unsigned CodePageOfLocale(unsigned locale) {
+    TheLog.calls.push_back("CodePageOfLocale " + std::to_string(locale));
+    return locale == kShiftJisLocale ? 932 : locale == kUtf8Locale ? 65001 : 0;
+}
+
+unsigned AnsiCodePage() { return kAnsiCodePage; }
+
+LeadBytes LeadBytesOf(unsigned codePage) {
+    return codePage == 932 ? ShiftJisLeadBytes() : LeadBytes{};
+}
+
+std::size_t DecodeAnsi(unsigned codePage, std::string_view bytes, char16_t* units) {
+    TheLog.calls.push_back("DecodeAnsi " + std::to_string(codePage) + " " +
+                           std::to_string(bytes.size()));
+    const LeadBytes lead = LeadBytesOf(codePage);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (lead(bytes[i])) {
+            // A lead byte at the end is a character cut in two.
+            const unsigned trail =
+                i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[++i]) : 0xFFFF;
+            units[count++] = static_cast<char16_t>(trail == 0xFFFF ? 0xFFFD : byte * 256 + trail);
+        } else if (codePage == 65001 && byte >= 0x80) {
+            // Each UTF-8 sequence whole: one unit, its length in the low bits,
+            // U+FFFD when it is cut short.
+            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            const bool whole = i + length <= bytes.size();
+            units[count++] = static_cast<char16_t>(whole ? 0xE000 + length : 0xFFFD);
+            i += whole ? length - 1 : bytes.size();
+        } else {
+            units[count++] = byte;
+        }
+    }
+    return count;
+}
+
+void Pause(unsigned milliseconds) {
+    TheLog.calls.push_back("Pause " + std::to_string(milliseconds));
 }
 
 void* TakeMemory(std::size_t size) {
@@ -196,7 +243,7 @@ unsigned SystemLocale() { return kSystemLocale; }
 
 Handle GlobalAlloc(std::size_t size) {
     TheLog.calls.push_back("GlobalAlloc " + std::to_string(size));
-    if (TheScript.allocFails || ++AllocCount == TheScript.allocFailsAt) {
+    if (TheScript.allocFails || ++Allocs == TheScript.failingAlloc) {
         return nullptr;
     }
     Blocks.push_back(std::make_unique<std::string>(size, '\xEE'));
@@ -206,7 +253,7 @@ Handle GlobalAlloc(std::size_t size) {
 
 void* GlobalLock(Handle block) {
     TheLog.calls.push_back("GlobalLock");
-    if (TheScript.lockFails || ++LockCount == TheScript.lockFailsAt) {
+    if (TheScript.lockFails || ++Locks == TheScript.failingLock) {
         return nullptr;
     }
     if (ItemBlock* item = ItemOf(block)) {

@@ -13,18 +13,21 @@ namespace nuvo::recording {
 struct Script {
     bool createWindowFails = false;
     bool openFails = false;
+    int openFailures = 0;  // the first opens that fail, as a busy clipboard's do
     bool allocFails = false;
     bool lockFails = false;
     bool emptyRaises = false;     // EmptyClipboard throws a failure, as a fault would
     bool setDataFails = false;    // SetClipboardData does not take the block
     bool localeRefused = false;   // SetClipboardData does not take the CF_LOCALE block
     bool unicodeRefused = false;  // SetClipboardData does not take the CF_UNICODETEXT block
-    int allocFailsAt = 0;         // the k-th GlobalAlloc (from 1) fails; 0: none
-    int lockFailsAt = 0;          // the k-th GlobalLock (from 1) fails; 0: none
     std::optional<std::string_view> textItem = {};     // the CF_TEXT block GetClipboardData gives
     std::optional<std::string_view> unicodeItem = {};  // the CF_UNICODETEXT block's bytes
     bool textListed = false;       // a text format is listed even when no block is given
     bool takeMemoryFails = false;  // the process's own memory cannot be had for the copy
+    bool unicodeListed = false;    // CF_UNICODETEXT alone is listed, not delivered
+    std::optional<std::string_view> localeItem = {};  // the CF_LOCALE block's bytes
+    int failingAlloc = 0;  // GlobalAlloc fails on this call (1 the first), 0 none
+    int failingLock = 0;   // GlobalLock fails on this call, 0 none
     std::optional<std::string_view> fileListItem = {};  // the CF_HDROP block's bytes
     // What EnumClipboardFormats gives, in order, and the registered names.
     std::vector<unsigned> formats = {};
@@ -42,6 +45,13 @@ struct Log {
 
 // What the stand-in's SystemLocale gives.
 inline constexpr unsigned kSystemLocale = 0x0411;
+// The stand-in's code pages: its ANSI code page is single-byte, 0x0411's is
+// 932 (lead bytes of Shift_JIS), and a UTF-8 one is known by its number.
+// DecodeAnsi turns a single byte b into the unit b and a double-byte
+// character l t into the unit l * 256 + t, so that a character cut in two shows.
+inline constexpr unsigned kAnsiCodePage = 1252;
+inline constexpr unsigned kShiftJisLocale = 0x0411;
+inline constexpr unsigned kUtf8Locale = 0xFDE9;
 
 // Resets the log and sets what the next calls do.
 void Reset(const Script& script);

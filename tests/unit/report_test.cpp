@@ -99,6 +99,7 @@ TEST(Report, TextsAreTheirShiftJisBytes) {
         {IDS_ACCESS_VIOLATION, sjis::kAccessViolation},
         {IDS_STACK_OVERFLOW, sjis::kStackOverflow},
         {IDS_EXTERNAL_EXCEPTION, sjis::kExternalException},
+        {IDS_TEXT_NOT_DELIVERED, sjis::kTextNotDelivered},
         {0, ""},
     };
     for (const auto& row : table) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """cmake/screen_texts.py: refuses every character that Windows' code page 932
-could convert otherwise than Python's cp932, naming the line, and writes the
-bytes of the rest as a C++ literal that means the same bytes.
+could convert otherwise than Python's cp932, and a name that stands twice,
+naming the line, and writes the bytes of the rest as a C++ literal that means
+the same bytes.
 
 Usage: screen_texts_test.py SCRIPT SOURCE (src/command/screen_texts.txt)
 """
@@ -37,6 +38,13 @@ def main():
             result = run(script, 'kGood = "ok"\nkBad = "a%sb"\n' % char + screens, work)
             if result.returncode == 0 or ":2: kBad" not in result.stderr:
                 faults.append("%s: not refused on line 2 (%r)" % (name, result.stderr))
+        # A name that stands twice: the second line that has it is named.
+        twice = screens + 'kTwice = "one"\nkOther = "x"\nkTwice = "two"\n'
+        line = twice.count("\n")
+        result = run(script, twice, work)
+        if result.returncode == 0 or ":%d: kTwice stands twice" % line not in result.stderr:
+            faults.append("a name that stands twice: not refused on line %d (%r)"
+                          % (line, result.stderr))
         result = run(script, screens + ACCEPTED + "\n", work)
         if result.returncode != 0:
             faults.append("accepted text refused: " + result.stderr)

@@ -308,6 +308,38 @@ TEST_F(FailingPieceMemory, EveryFailedPieceRaisesOutOfMemoryAndTheCapturedTextIs
     }
 }
 
+// Tail mode clears the text before every line and keeps its first piece: a
+// long line takes pieces once, and the short lines after it take none.
+TEST_F(FailingPieceMemory, TailModeTakesNoPieceForShortLinesAfterAClear) {
+    const std::string longLine = LongLine(10000, 'a') + "\n";
+    std::string input = longLine;
+    for (int i = 0; i < 500; ++i) {
+        input += "short line " + std::to_string(i) + "\n";
+    }
+    const auto capture = [](std::string_view bytes, TextPieces& text) {
+        std::size_t next = 0;
+        InputReader reader([&](char* buffer, std::size_t capacity) -> ReadResult {
+            const std::size_t n = std::min<std::size_t>({capacity, bytes.size() - next, 3000});
+            std::memcpy(buffer, bytes.data() + next, n);
+            next += n;
+            return {n, 0};
+        });
+        CaptureInput(reader, false, true, text);
+    };
+    std::size_t forTheLongLine = 0;
+    {
+        TextPieces text;
+        capture(longLine, text);
+        forTheLongLine = calls;
+    }
+    ASSERT_GE(forTheLongLine, 2u) << "the long line should need several pieces";
+    calls = 0;
+    TextPieces text;
+    capture(input, text);
+    EXPECT_EQ(calls, forTheLongLine) << "short lines after a clear took pieces of their own";
+    EXPECT_EQ(text.Joined(), "short line 499");
+}
+
 // The text's destructor gives back what a failed capture left, too.
 TEST_F(FailingPieceMemory, TextLeftByAFailedCaptureIsReleasedWithIt) {
     {

@@ -66,6 +66,10 @@ const Utf8Case kUtf8[] = {
     {"three_bytes", u"\u6771\uD55C", "\xE6\x9D\xB1\xED\x95\x9C"},
     {"surrogate_pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
     {"highest", u"\U0010FFFF\uFFFF", "\xF4\x8F\xBF\xBF\xEF\xBF\xBF"},
+    // Each side of every change of length.
+    {"one_and_two_bytes_meet", u"\u007F\u0080", "\x7F\xC2\x80"},
+    {"two_and_three_bytes_meet", u"\u07FF\u0800", "\xDF\xBF\xE0\xA0\x80"},
+    {"three_and_four_bytes_meet", u"\uFFFF\U00010000", "\xEF\xBF\xBF\xF0\x90\x80\x80"},
     {"lone_high_then_text",
      u"\xD83D"
      u"a",

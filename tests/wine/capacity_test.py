@@ -21,7 +21,10 @@ clipview.exe digest must report exactly that size and CRC.
 
     capacity_test.py --list
     capacity_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH
-                     --hand_over_probe PROBE CASE
+                     --hand_over_probe PROBE --nuvop NUVOP CASE
+
+The case nuvop_utf8_of_a_gigabyte: nuvop.exe /U writes a text of 1 GiB,
+whose Unicode form the system does not deliver, whole as UTF-8.
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
@@ -285,11 +288,72 @@ def emptied_afterwards(case):
     return run
 
 
+# A text of a gigabyte, whose Unicode form Wine lists but does not deliver:
+# nuvop /U decodes the CF_TEXT bytes itself. Every line holds Shift_JIS, so
+# that bytes written undecoded, or a character cut between two pieces, change
+# the CRC of what comes out.
+UNICODE_TOTAL = 1024 * MIB
+UNICODE_LINE = "%09d " + "日本語のテキスト、東京" * 3
+
+
+def unicode_lines():
+    """(what nuvo.exe is given, what nuvop.exe /U must write as UTF-8) in blocks."""
+    count = 0
+    lines_per_block = 8192
+    line_size = len((UNICODE_LINE % 0).encode("cp932")) + 1
+    while count * line_size < UNICODE_TOTAL:
+        text = "".join(UNICODE_LINE % (count + i) + "\n" for i in range(lines_per_block))
+        count += lines_per_block
+        yield text.encode("cp932"), text.replace("\n", "\r\n").encode("utf-8")
+
+
+def nuvop_utf8_of_a_gigabyte():
+    expected_crc, expected_size = 0, 0
+
+    def pieces():
+        nonlocal expected_crc, expected_size
+        for given, written in unicode_lines():
+            expected_crc = zlib.crc32(written, expected_crc)
+            expected_size += len(written)
+            yield given
+
+    status, _, stderr, copied_in = feed_nuvo(tools.nuvo, pieces())
+    check(status == 0, f"nuvo.exe: exit status {status}", stderr.decode("cp932", errors="replace"))
+    started = time.monotonic()
+    nuvop = subprocess.Popen([harness.WINE_RUN, tools.nuvop, "/U"], stdin=subprocess.DEVNULL,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    crc, size = 0, 0
+    try:
+        while True:
+            chunk = nuvop.stdout.read(1 << 20)
+            if not chunk:
+                break
+            crc = zlib.crc32(chunk, crc)
+            size += len(chunk)
+        err = nuvop.stderr.read()
+        status = nuvop.wait(timeout=NUVO_TIMEOUT)
+    finally:
+        if nuvop.poll() is None:
+            nuvop.kill()
+            nuvop.wait()
+    check(status == 0, f"nuvop.exe /U: exit status {status}",
+          err.decode("cp932", errors="replace"))
+    check(err == b"", "nuvop.exe /U: something on standard error", err[:200])
+    check((size, crc) == (expected_size, expected_crc), "nuvop.exe /U wrote other bytes",
+          f"expected {expected_size} bytes, CRC {expected_crc}", f"got      {size} bytes, CRC {crc}")
+    print(f"{UNICODE_TOTAL // MIB} MiB placed in {copied_in:.1f} s; nuvop.exe /U wrote {size} "
+          f"bytes of UTF-8 in {time.monotonic() - started:.1f} s")
+
+
 CASES = {"whole_mode": emptied_afterwards(lambda: copy_capacity(tools.nuvo)),
          "hand_over_refused": emptied_afterwards(hand_over_refused),
          "utf8_text_too_large_for_its_unicode_form":
-             emptied_afterwards(utf8_text_too_large_for_its_unicode_form)}
+             emptied_afterwards(utf8_text_too_large_for_its_unicode_form),
+         "nuvop_utf8_of_a_gigabyte": emptied_afterwards(nuvop_utf8_of_a_gigabyte)}
 
 
 if __name__ == "__main__":
-    sys.exit(run_case_main(__doc__.splitlines()[0], CASES, ("hand_over_probe",)))
+    def setup(options):
+        tools.nuvop = options.nuvop
+
+    sys.exit(run_case_main(__doc__.splitlines()[0], CASES, ("hand_over_probe", "nuvop"), setup))

@@ -26,7 +26,7 @@ passes only its low 8 bits to a Unix one.
 
     console_input_test.py --list
     console_input_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH \
-        --console_type CONSOLE_TYPE CASE
+        --console_type CONSOLE_TYPE --probe PROBE CASE
 """
 import os
 import pty
@@ -102,6 +102,10 @@ ROWS = [
         lines=("first" + ENTER, "partial"), status=CONTROL_C_EXIT),
     Row("ctrl_c_event_comes_late", "", "terminal:read-first",
         lines=("first" + ENTER, "partial"), status=CONTROL_C_EXIT, event_delay=LATE_EVENT_MS),
+    # The same at a delay fixed from outside: a wait of the program's own that
+    # shrank would shrink the row above with it.
+    Row("ctrl_c_event_100_ms_after_the_read", "", "terminal:read-first",
+        lines=("first" + ENTER, "partial"), status=CONTROL_C_EXIT, event_delay=100),
     Row("ctrl_c_event_before_read_returns", "", "terminal:event-first",
         lines=("first" + ENTER, "partial"), status=CONTROL_C_EXIT),
     Row("ctrl_c_in_head_mode_before_first_enter", "/H", "terminal:read-first",
@@ -268,8 +272,33 @@ def run_row(row):
         shutil.rmtree(work, ignore_errors=True)
 
 
+def cancel_seen_by_the_reading_thread_ends_as_cancelled():
+    # Either thread may end a cancelled run: the handler's, or the reading
+    # one once it has seen the event (the rows above race the two). The probe
+    # takes the reading thread's way alone: the failure path, with no report.
+    work = tempfile.mkdtemp(prefix="console_input_", dir=os.path.dirname(PREFIX))
+    try:
+        screen, status = os.path.join(work, "screen"), os.path.join(work, "status")
+        line = f'"{windows_path(tools.probe)}" cancel'.encode("ascii")
+        result = subprocess.run(
+            [WINE_RUN, tools.console_type, "--screen=" + windows_path(screen),
+             "--status=" + windows_path(status), "--cmdline-hex=" + line.hex()],
+            stdin=subprocess.DEVNULL, capture_output=True, timeout=TIMEOUT + 30)
+        check(result.returncode == 0, f"console_type exited {result.returncode}",
+              result.stderr.decode(errors="replace"))
+        code = read_status(status)
+        with open(screen, "rb") as f:
+            shown = f.read().decode("utf-16-le").strip()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    check(code == CONTROL_C_EXIT, f"exit status 0x{code:08X}, expected 0x{CONTROL_C_EXIT:08X}")
+    check(shown == "", "something on the console", shown)
+
+
 CASES = row_cases(ROWS, run_row)
+CASES["cancel_seen_by_the_reading_thread_ends_as_cancelled"] = (
+    cancel_seen_by_the_reading_thread_ends_as_cancelled)
 
 
 if __name__ == "__main__":
-    sys.exit(run_case_main(__doc__.splitlines()[0], CASES, ("console_type",)))
+    sys.exit(run_case_main(__doc__.splitlines()[0], CASES, ("console_type", "probe")))

@@ -11,7 +11,7 @@ the row says so; around the opening of the clipboard either is right.
 
     control_event_test.py --list
     control_event_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH \
-        --control_sweep CONTROL_SWEEP CASE
+        --control_sweep CONTROL_SWEEP --placement_probe PLACEMENT_PROBE CASE
 """
 import collections
 import sys
@@ -36,6 +36,7 @@ class Row:
     moment: str        # control_sweep.exe --moment
     outcomes: tuple    # what each run may end with
     runs: int = RUNS
+    probe: str = ""    # placement_probe.exe's argument: it runs instead of nuvo.exe
 
 
 ROWS = [
@@ -46,11 +47,20 @@ ROWS = [
     Row("ctrl_c_after_open_waits_for_placement", MIB, "opened", (PLACED,)),
     Row("ctrl_c_after_open_waits_for_a_large_placement", 10 * MIB, "opened", (PLACED,)),
     Row("ctrl_c_after_placement_changes_nothing", MIB, "placed", (PLACED,), runs=5),
+    # The run lingers where the event must find it: after placement, before
+    # the process ends; inside placement, once the clipboard is closed.
+    Row("ctrl_c_after_placement_before_the_end_changes_nothing", MIB, "placed", (PLACED,),
+        runs=3, probe="after"),
+    Row("ctrl_c_that_waited_through_placement_changes_nothing", MIB, "placed", (PLACED,),
+        runs=3, probe="during"),
 ]
 
 
 def run_row(row):
-    line = f'"{windows_path(tools.nuvo)}"'.encode("ascii")
+    if row.probe:
+        line = f'"{windows_path(tools.placement_probe)}" {row.probe}'.encode("ascii")
+    else:
+        line = f'"{windows_path(tools.nuvo)}"'.encode("ascii")
     result = wine(tools.control_sweep, "--cmdline-hex=" + line.hex(), f"--size={row.size}",
                   f"--moment={row.moment}", f"--runs={row.runs}", f"--step-us={STEP_US}",
                   f"--timeout={TIMEOUT}", stdin=b"", timeout=TIMEOUT * row.runs)
@@ -69,4 +79,4 @@ CASES = row_cases(ROWS, run_row)
 
 
 if __name__ == "__main__":
-    sys.exit(run_case_main(__doc__.splitlines()[0], CASES, ("control_sweep",)))
+    sys.exit(run_case_main(__doc__.splitlines()[0], CASES, ("control_sweep", "placement_probe")))

@@ -28,10 +28,11 @@ import os
 import shutil
 import subprocess
 import sys
+import time
 from dataclasses import dataclass
 from typing import Callable, Optional
 
-from harness import (CaseFailed, check, check_clipboard_kept, check_report, clipboard_held,
+from harness import (PREFIX, TIMEOUT, WINE_RUN, CaseFailed, check, check_clipboard_kept, check_report, clipboard_held,
                      debugger_watch, fill_clipboard, launch, nuvo_with_stdin_closed,
                      run_case_main, scratch_path, shell, tools, wine_error, windows_path, wine)
 
@@ -165,6 +166,90 @@ def memory_exhausted_by_endless_input():
         endless.wait()
 
 
+def process_of(program):
+    """The Unix process of program in this session's prefix, or None."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/cmdline", "rb") as f:
+                command = f.read()
+            with open(f"/proc/{entry}/environ", "rb") as f:
+                environment = f.read().split(b"\0")
+        except OSError:
+            continue
+        if (os.path.basename(program).encode() in command
+                and f"WINEPREFIX={PREFIX}".encode() in environment):
+            return int(entry)
+    return None
+
+
+def resident_mib(pid):
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) // 1024
+    except OSError:
+        pass
+    return None
+
+
+def memory_given_back_while_the_report_waits():
+    """nuvo.exe itself out of memory: its standard error is a full pipe, so
+    the report's write waits, and meanwhile the process, read from outside,
+    holds almost none of the gigabytes of input it had taken."""
+    endless = subprocess.Popen(["yes", "w" * 79], stdout=subprocess.PIPE)
+    read_end, write_end = os.pipe()
+    os.set_blocking(write_end, False)
+    filled = 0
+    try:
+        while True:
+            filled += os.write(write_end, b"\0" * 4096)
+    except BlockingIOError:
+        pass
+    os.set_blocking(write_end, True)
+    nuvo = subprocess.Popen([WINE_RUN, tools.nuvo], stdin=endless.stdout,
+                            stdout=subprocess.PIPE, stderr=write_end)
+    os.close(write_end)
+    endless.stdout.close()
+    try:
+        pid, peak, low_since, peak_since = None, 0, None, time.monotonic()
+        deadline = time.monotonic() + MEMORY_TIMEOUT
+        while time.monotonic() < deadline and nuvo.poll() is None:
+            time.sleep(0.1)
+            pid = pid or process_of(tools.nuvo)
+            rss = resident_mib(pid) if pid else None
+            if rss is None:
+                continue
+            if rss > peak:
+                peak, peak_since = rss, time.monotonic()
+            low_since = (low_since or time.monotonic()) if rss < peak // 4 else None
+            # Given back and still waiting, or no longer growing for long.
+            if peak >= 1024 and ((low_since and time.monotonic() - low_since > 1)
+                                 or time.monotonic() - peak_since > 10):
+                break
+        check(nuvo.poll() is None, "nuvo.exe ended before its report could be written",
+              nuvo.returncode)
+        check(peak >= 1024, f"nuvo.exe held at most {peak} MiB: memory never ran out")
+        print(f"nuvo.exe held {peak} MiB at most, {rss} MiB while its report waited")
+        check(rss < 128, f"nuvo.exe held {rss} MiB of its {peak} MiB while its report waited")
+        with os.fdopen(read_end, "rb") as errors:
+            read_end = None
+            stderr = errors.read()
+        nuvo.wait(timeout=TIMEOUT)
+    finally:
+        if read_end is not None:
+            os.close(read_end)
+        if nuvo.poll() is None:
+            nuvo.kill()
+            nuvo.wait()
+        endless.kill()
+        endless.wait()
+    check(stderr[:filled] == b"\0" * filled, "the pipe's earlier bytes changed")
+    return subprocess.CompletedProcess(nuvo.args, nuvo.returncode, b"", stderr[filled:])
+
+
 # --- rows of the end of the run (help screen into a full file, stack overflow)
 
 def help_into_full_file():
@@ -282,6 +367,8 @@ FAULTS = {
     "failure_with_stderr_null_handle": Fault(failure_with_stderr_null_handle, None),
     "memory_exhausted_by_endless_input":
         Fault(memory_exhausted_by_endless_input, "EOutOfMemory", OUT_OF_MEMORY),
+    "memory_given_back_while_the_report_waits":
+        Fault(memory_given_back_while_the_report_waits, "EOutOfMemory", OUT_OF_MEMORY),
     # The failure path gives the text's room back before it writes the report,
     # so that the report's own system calls find memory: the probe's block of
     # 1 MiB is granted only from the room of the text it held.

@@ -9,7 +9,7 @@ byte by byte.
 
     nuvop_test.py --list
     nuvop_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH --nuvop NUVOP
-                  --console_type CONSOLE_TYPE --fixtures DIR CASE
+                  --console_type CONSOLE_TYPE --nuvop_short_wait NUVOP --fixtures DIR CASE
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
@@ -17,15 +17,23 @@ import os
 import random
 import re
 import select
+import shutil
 import subprocess
 import sys
 import time
 
-from harness import (PREFIX, TIMEOUT, WINE_RUN, check, check_report, clipboard_held,
+from harness import (PREFIX, TIMEOUT, WINE_RUN, CaseFailed, check, check_report, clipboard_held,
                      clipview, fill_clipboard, launch, run_case_main, scratch_path, tools,
                      windows_path, wine, wine_error)
 
 fixtures = {}
+
+BUSY = "クリップボードを開くことができません."
+NOT_DELIVERED = "クリップボードの所有者からテキストを受け取ることができません."
+# How long nuvop_short_wait.exe (nuvop.exe built with a short wait) waits for
+# a late renderer, and the shipped nuvop.exe: seconds.
+SHORT_WAIT = 3
+FULL_WAIT = 30
 
 SJIS_WORDS = ["日本語", "東京", "表示", "ｶﾀｶﾅ"]
 
@@ -35,8 +43,8 @@ def snapshot():
     return clipview("dump")
 
 
-def run_nuvop(*arguments, stdout=subprocess.PIPE):
-    return subprocess.run([WINE_RUN, tools.nuvop, *arguments], stdin=subprocess.DEVNULL,
+def run_nuvop(*arguments, stdout=subprocess.PIPE, program=None):
+    return subprocess.run([WINE_RUN, program or tools.nuvop, *arguments], stdin=subprocess.DEVNULL,
                           stdout=stdout, stderr=subprocess.PIPE, timeout=TIMEOUT)
 
 
@@ -230,17 +238,18 @@ def place_unicode(text):
     check(result.returncode == 0, "clipview unicode failed", result.stderr)
 
 
-def on_console(command_line, code_page, keys=b""):
-    """Runs command_line on a window console of its own under code page
-    code_page; gives (exit status, the console's lines as text)."""
+def on_console(command_line, code_page, keys=b"", locale=None, encoding="cp932"):
+    """Runs command_line (encoded in encoding) on a window console of its own
+    under code page code_page, and the LANG locale if given; gives (exit
+    status, the console's lines as text)."""
     screen, status = scratch_path("nuvop_screen.txt"), scratch_path("nuvop_status.txt")
     for path in (screen, status):
         if os.path.exists(path):
             os.remove(path)
     result = wine(tools.console_type, "--screen=" + windows_path(screen),
                   "--status=" + windows_path(status), f"--codepage={code_page}",
-                  "--cmdline-hex=" + command_line.encode("cp932").hex(),
-                  *(["--keys-hex=" + keys.hex()] if keys else []))
+                  "--cmdline-hex=" + command_line.encode(encoding).hex(),
+                  *(["--keys-hex=" + keys.hex()] if keys else []), locale=locale)
     check(result.returncode == 0, f"console_type failed with {result.returncode}", result.stderr)
     with open(screen, "rb") as f:
         lines = f.read().decode("utf-16-le")
@@ -297,7 +306,7 @@ def promised_text_never_delivered():
             result = run_nuvop(*arguments.split())
             check(result.stdout == b"", f"{arguments}: something on standard output",
                   result.stdout)
-            check_nuvop_report(result, "Exception", "クリップボードを開くことができません.")
+            check_nuvop_report(result, "Exception", NOT_DELIVERED)
     finally:
         owner.communicate(timeout=TIMEOUT)
     # An owner that takes no messages: Wine's GetClipboardData waits as long as
@@ -382,18 +391,66 @@ def help_screen_and_reports_on_consoles():
                   f"{code_page} {name}: no readable report", repr(lines))
 
 
+def copy_named(program, folder, name):
+    """A copy of program named name, in a folder of its own beside the prefix."""
+    folder = scratch_path(folder)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    copy = os.path.join(folder, name)
+    shutil.copyfile(program, copy)
+    return folder, copy
+
+
+def help_screen_of_a_long_double_byte_name_on_a_console():
+    # The screen's lines reach the console through a 128-byte buffer: a name
+    # of 130 bytes, at either parity, puts a character across the buffer's end.
+    for name in ["東" * 65, "a" + "東" * 65]:
+        folder, copy = copy_named(tools.nuvo, "nuvo_long_name", name + ".exe")
+        try:
+            code, lines = on_console(f'"{windows_path(copy)}" /?', 932)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+        check(code == 0, f"{len(name)} characters: exit status {code:#x}")
+        # The console wraps the long lines; the characters stay in order.
+        shown = re.sub(r"\s", "", lines)
+        check(shown.count(name) == 2 and shown.count(name + ".exe") == 1,
+              f"{len(name)} characters: the name is not shown whole in the usage line and "
+              "the notice", repr(lines))
+
+
+def console_report_names_the_program_in_the_ansi_code_page():
+    # Under a locale whose ANSI and OEM code pages differ (1252 and 437) the
+    # report on a console is decoded from the ANSI code page it was built in:
+    # café, not the OEM reading of the same byte (cafΘ).
+    folder, copy = copy_named(tools.nuvop, "nuvop_latin_name", "café.exe")
+    try:
+        fill_clipboard()
+        with clipboard_held():
+            code, lines = on_console(f'"{windows_path(copy)}"', 437, locale="C.UTF-8",
+                                     encoding="cp1252")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    check(code == 1, f"exit status {code:#x}")
+    match = re.search(r"^Exception \S+ (\S+\.exe) \S+ [0-9A-F]{8} ", lines, re.MULTILINE)
+    check(match is not None and match.group(1) == "café.exe",
+          "the report does not name café.exe", repr(lines))
+
+
 def reader_that_closes_early():
     text = b"".join(b"%07d line\r\n" % i for i in range(300000))
     wine(tools.nuvo, stdin=text)
-    nuvop = subprocess.Popen([WINE_RUN, tools.nuvop], stdin=subprocess.DEVNULL,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    first = nuvop.stdout.read(100)
-    nuvop.stdout.close()
-    err = nuvop.stderr.read()
-    nuvop.wait(timeout=TIMEOUT)
-    check(first == text[:100], "wrong first bytes", first)
-    check(nuvop.returncode == 0, f"exit status {nuvop.returncode}", err)
-    check(err == b"", "something on standard error", err)
+    # The Unicode text as UTF-8 is the same ASCII bytes.
+    for arguments in ["", "/U"]:
+        nuvop = subprocess.Popen([WINE_RUN, tools.nuvop, *arguments.split()],
+                                 stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+        first = nuvop.stdout.read(100)
+        nuvop.stdout.close()
+        err = nuvop.stderr.read()
+        nuvop.wait(timeout=TIMEOUT)
+        check(first == text[:100], f"{arguments}: wrong first bytes", first)
+        check(nuvop.returncode == 0, f"{arguments}: exit status {nuvop.returncode}", err)
+        check(err == b"", f"{arguments}: something on standard error", err)
 
 
 def file_that_cannot_be_written():
@@ -537,6 +594,135 @@ def file_list_on_console():
 
 
 
+def utf8_at_the_length_boundaries():
+    # Each side of every change in the length of a UTF-8 sequence.
+    text = "\u007f\u0080 \u07ff\u0800 \uffff\U00010000 \U0010ffff\ufffd"
+    place_unicode(text)
+    check_output(run_nuvop("/U"), text.encode("utf-8"), "/U")
+
+
+# --- owners that render late, or never ---------------------------------------
+
+def start_owner(*arguments, stdin=b"", ready=b"promised\n"):
+    """clipview.exe as the clipboard's owner, once it has said ready."""
+    owner = subprocess.Popen([WINE_RUN, tools.clipview, *arguments], stdin=subprocess.PIPE,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    owner.stdin.write(stdin)
+    owner.stdin.close()
+    line = owner.stdout.readline()
+    if line != ready:
+        owner.kill()
+        _, err = owner.communicate(timeout=TIMEOUT)
+        raise CaseFailed(f"clipview {' '.join(arguments)} said {line!r}, not {ready!r}\n"
+                         + err.decode(errors="replace"))
+    return owner
+
+
+def end_owner(owner):
+    if owner.poll() is None:
+        owner.kill()
+    owner.wait(timeout=TIMEOUT)
+
+
+def check_given_up(result, waited, bound, what):
+    """nuvop.exe gave up on the owner within bound seconds and a margin, with
+    its own report, and left the clipboard free for the next program."""
+    check(result.stdout == b"", f"{what}: something on standard output", result.stdout)
+    check_nuvop_report(result, "Exception", NOT_DELIVERED)
+    check(waited < bound + 10, f"{what}: nuvop.exe ended {waited:.1f} s after its start, "
+          f"its bound is {bound} s")
+    opener = wine(tools.clipview, "open-within", "2")
+    check(opener.returncode == 0, f"{what}: the clipboard stayed busy after nuvop.exe ended",
+          opener.stdout)
+    print(f"{what}: given up after {waited:.1f} s, then another program "
+          f"{opener.stdout.decode().strip()} ms")
+
+
+def owner_that_never_renders_is_given_up():
+    for mode, arguments in [("promise-silent", ""), ("promise-stuck", ""),
+                            ("promise-silent", "/U")]:
+        owner = start_owner(mode, "60")
+        try:
+            started = time.monotonic()
+            result = run_nuvop(*arguments.split(), program=tools.nuvop_short_wait)
+            waited = time.monotonic() - started
+            check_given_up(result, waited, SHORT_WAIT, f"{mode} {arguments}".strip())
+        finally:
+            end_owner(owner)
+
+
+def never_rendered_within_the_full_bound():
+    # The shipped nuvop.exe waits as long as Windows does, and not much more.
+    owner = start_owner("promise-silent", "90")
+    try:
+        started = time.monotonic()
+        result = run_nuvop()
+        waited = time.monotonic() - started
+        check(waited >= FULL_WAIT - 1, f"nuvop.exe gave up after {waited:.1f} s, before "
+              f"{FULL_WAIT} s", result.stderr)
+        check_given_up(result, waited, FULL_WAIT, "silent owner")
+    finally:
+        end_owner(owner)
+
+
+def owner_that_renders_late_is_waited_for():
+    text = b"".join(b"%06d rendered late\r\n" % i for i in range(60000))
+    owner = start_owner("promise-late", "3000", "60", stdin=text)
+    try:
+        result = run_nuvop()
+    finally:
+        end_owner(owner)
+    check_output(result, text, "rendered after 3 s")
+
+
+def unicode_the_system_cannot_deliver():
+    # The owner offers CF_TEXT and CF_LOCALE and declines CF_UNICODETEXT, as
+    # Wine's conversion of a text of a gigabyte does.
+    long_text = "a" + "日本語のテキスト、" * 8000 + "\r\n"
+    for name, text, code_page, locale in [
+            ("latin_through_its_locale", "café Ñ\r\n", "cp1252", "409"),
+            ("shift_jis_through_its_locale", long_text, "cp932", "411"),
+            ("without_a_locale", "東京 ｶﾀｶﾅ\r\n", "cp932", "0"),
+    ]:
+        owner = start_owner("ansi-only", locale, "60", stdin=text.encode(code_page),
+                            ready=b"offered\n")
+        try:
+            result = run_nuvop("/U")
+        finally:
+            end_owner(owner)
+        check_output(result, text.encode("utf-8"), name)
+
+
+def busy_clipboard_is_tried_again():
+    wine(tools.nuvo, stdin=b"tried again\n")
+    # The holder lets go that long after nuvop's first attempt to open.
+    for name, program, hold_ms, written in [
+            ("nuvop_released_after_300_ms", tools.nuvop, 300, True),
+            ("nuvop_held_for_3_s", tools.nuvop, 3000, False),
+            # nuvo keeps its one attempt.
+            ("nuvo_released_after_300_ms", tools.nuvo, 300, False)]:
+        holder = subprocess.Popen([WINE_RUN, tools.clipview, "hold-past-owner", str(hold_ms)],
+                                  stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                  stderr=subprocess.PIPE)
+        try:
+            check(holder.stdout.readline() == b"holding\n", f"{name}: clipview did not hold")
+            result = subprocess.run([WINE_RUN, program], input=b"nuvo's input\n",
+                                    capture_output=True, timeout=TIMEOUT)
+            said, _ = holder.communicate(timeout=TIMEOUT)
+        finally:
+            if holder.poll() is None:
+                holder.kill()
+                holder.wait(timeout=TIMEOUT)
+        check(said == b"released\n", f"{name}: the holder never saw the program try", said)
+        if written:
+            check_output(result, b"tried again\r\n", name)
+        else:
+            check(result.stdout == b"", f"{name}: something on standard output", result.stdout)
+            check(result.returncode == 1, f"{name}: exit status {result.returncode}",
+                  result.stderr)
+            check_report(result.stderr, "Exception", BUSY, module=os.path.basename(program))
+
+
 CASES = {
     **{f"round_trip_{row[0]}": (lambda row=row: round_trip_gives_what_nuvo_placed(*row))
        for row in ROUND_TRIPS},
@@ -557,6 +743,14 @@ CASES = {
         help_screen_and_reports_on_consoles,
         reader_that_closes_early,
         file_that_cannot_be_written,
+        utf8_at_the_length_boundaries,
+        help_screen_of_a_long_double_byte_name_on_a_console,
+        console_report_names_the_program_in_the_ansi_code_page,
+        owner_that_never_renders_is_given_up,
+        never_rendered_within_the_full_bound,
+        owner_that_renders_late_is_waited_for,
+        unicode_the_system_cannot_deliver,
+        busy_clipboard_is_tried_again,
         formats_of_a_promise_ask_for_nothing,
         lf_line_ends_of_text,
         file_list_on_console,
@@ -567,13 +761,15 @@ CASES = {
 def setup(options):
     tools.nuvop = options.nuvop
     tools.console_type = options.console_type
+    tools.nuvop_short_wait = options.nuvop_short_wait
     for name in os.listdir(options.fixtures):
         with open(os.path.join(options.fixtures, name), "rb") as f:
             fixtures[name] = f.read()
 
 
 def main():
-    return run_case_main(__doc__.splitlines()[0], CASES, ("nuvop", "console_type", "fixtures"), setup)
+    return run_case_main(__doc__.splitlines()[0], CASES,
+                         ("nuvop", "console_type", "nuvop_short_wait", "fixtures"), setup)
 
 
 if __name__ == "__main__":

@@ -58,6 +58,29 @@
 //                                 request to render it
 //   clipview.exe promise-silent SECONDS
 //                                 the same, but takes no messages at all
+//   clipview.exe promise-stuck SECONDS
+//                                 the same, but takes its messages and, asked
+//                                 to render, stays in its handler for SECONDS
+//   clipview.exe promise-late MS SECONDS
+//                                 promises CF_TEXT, writes "promised", and
+//                                 when asked renders the bytes of its standard
+//                                 input (read first, to its end) and a zero,
+//                                 MS milliseconds after the request; ends
+//                                 after SECONDS
+//   clipview.exe ansi-only LOCALE SECONDS
+//                                 places the bytes of its standard input and a
+//                                 zero as CF_TEXT, and CF_LOCALE LOCALE (hex;
+//                                 none for 0), promises CF_UNICODETEXT and
+//                                 declines to render it, as a system that
+//                                 cannot convert a text does; writes
+//                                 "offered", serves messages for SECONDS
+//   clipview.exe hold-past-owner MS
+//                                 opens the clipboard, writes "holding", and
+//                                 keeps it open until MS milliseconds after an
+//                                 owner window of nuvop.exe (class
+//                                 NuvoClipboardOwner) has been seen, that is
+//                                 after its first attempt to open it: "released"
+//                                 then, or "no owner seen" (status 3) after 30 s
 //   clipview.exe open-within SECONDS
 //                                 opens the clipboard as soon as it can: "opened
 //                                 <milliseconds>", or "never" (status 1)
@@ -540,6 +563,112 @@ int Promise(DWORD seconds, bool answering) {
     return 0;
 }
 
+// What an owner that renders on request does: wait, then hand over its text.
+std::string RenderedText;
+DWORD RenderDelay = 0;
+bool Renders = false;
+
+LRESULT CALLBACK RenderingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_RENDERFORMAT) {
+        Sleep(RenderDelay);
+        if (Renders && wParam == CF_TEXT) {
+            SetClipboardData(CF_TEXT, Block(RenderedText.c_str(), RenderedText.size() + 1));
+        }
+        return 0;
+    }
+    if (message == WM_RENDERALLFORMATS) {
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND MakeRenderingWindow() {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = RenderingProcedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "NuvoTestRenderer";
+    RegisterClassA(&windowClass);
+    return CreateWindowExA(WS_EX_TOOLWINDOW, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 0, 0,
+                           nullptr, nullptr, windowClass.hInstance, nullptr);
+}
+
+std::string ReadAllInput() {
+    std::string read;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) &&
+           got != 0) {
+        read.append(buffer, got);
+    }
+    return read;
+}
+
+// promise-stuck and promise-late: an owner that takes its messages and
+// renders late, or never.
+int PromiseRendering(DWORD delayMs, bool renders, DWORD seconds) {
+    RenderDelay = delayMs;
+    Renders = renders;
+    if (renders) {
+        RenderedText = ReadAllInput();
+    }
+    HWND window = MakeRenderingWindow();
+    if (window == nullptr || !Open(window)) {
+        return 4;
+    }
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, nullptr);
+    CloseClipboard();
+    WriteOut("promised\n");
+    tool::ServeMessages(nullptr, seconds * 1000);
+    return 0;
+}
+
+int AnsiOnly(DWORD locale, DWORD seconds) {
+    RenderDelay = 0;
+    Renders = false;
+    const std::string text = ReadAllInput();
+    HWND window = MakeRenderingWindow();
+    if (window == nullptr || !Open(window)) {
+        return 4;
+    }
+    EmptyClipboard();
+    bool placed = SetClipboardData(CF_TEXT, Block(text.c_str(), text.size() + 1)) != nullptr;
+    if (locale != 0) {
+        placed &= SetClipboardData(CF_LOCALE, Block(&locale, sizeof locale)) != nullptr;
+    }
+    SetClipboardData(CF_UNICODETEXT, nullptr);
+    CloseClipboard();
+    if (!placed) {
+        WriteErr("clipview: SetClipboardData failed\n");
+        return 5;
+    }
+    WriteOut("offered\n");
+    tool::ServeMessages(nullptr, seconds * 1000);
+    return 0;
+}
+
+int HoldPastOwner(DWORD ms) {
+    HWND window = MakeWindow();
+    if (window == nullptr || !Open(window)) {
+        return 4;
+    }
+    WriteOut("holding\n");
+    const DWORD start = GetTickCount();
+    while (FindWindowA("NuvoClipboardOwner", nullptr) == nullptr) {
+        if (GetTickCount() - start > 30000) {
+            CloseClipboard();
+            WriteOut("no owner seen\n");
+            return 3;
+        }
+        Sleep(1);
+    }
+    Sleep(ms);
+    CloseClipboard();
+    DestroyWindow(window);
+    WriteOut("released\n");
+    return 0;
+}
+
 double Milliseconds(LARGE_INTEGER from) {
     LARGE_INTEGER now, frequency;
     QueryPerformanceCounter(&now);
@@ -606,8 +735,10 @@ int Owner() {
 int Usage() {
     WriteErr(
         "usage: clipview.exe formats | text | wide | locale | digest | fill | empty"
-        " | unicode HEX | picture | place ITEM... | dump | hold [SECONDS] | owner | promise[-silent] SECONDS"
-        " | open-within SECONDS | busy-span SECONDS\n");
+        " | unicode HEX | picture | place ITEM... | dump | hold [SECONDS] | owner"
+        " | promise[-silent] SECONDS | promise-stuck SECONDS | promise-late MS SECONDS"
+        " | ansi-only LOCALE SECONDS | hold-past-owner MS | open-within SECONDS"
+        " | busy-span SECONDS\n");
     return 2;
 }
 
@@ -664,6 +795,21 @@ int main(int argc, char** argv) {
             return Promise(seconds, command == "promise");
         }
         return command == "open-within" ? OpenWithin(seconds) : BusySpan(seconds);
+    }
+    if (command == "promise-stuck" && argc == 3) {
+        return PromiseRendering(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) * 1000,
+                                false, static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) + 1);
+    }
+    if (command == "promise-late" && argc == 4) {
+        return PromiseRendering(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)), true,
+                                static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
+    }
+    if (command == "ansi-only" && argc == 4) {
+        return AnsiOnly(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 16)),
+                        static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)));
+    }
+    if (command == "hold-past-owner" && argc == 3) {
+        return HoldPastOwner(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
     }
     if (command == "owner" && argc == 2) {
         return Owner();

@@ -11,7 +11,10 @@
 // whole 64-byte lines ending in CR LF into the pipe, and raises the Ctrl+C
 // event for the console's programs (GenerateConsoleCtrlEvent, group 0):
 //
-//   reading   once half of the input is written, while the program reads
+//   reading   once half of the input is written, while the program reads;
+//             the pipe is then kept open, with no more written, until the
+//             program has ended, so that the event can only come while it
+//             reads (a program that goes on waiting for input times out)
 //   ended     run k: k * US microseconds after the pipe is closed
 //   opened    run k: k * US microseconds after another program's window is
 //             seen holding the clipboard open (GetOpenClipboardWindow)
@@ -254,9 +257,7 @@ int main(int argc, char** argv) {
         if (moment == "reading") {
             if (WriteInput(writeEnd, input, 0, size / 2)) {
                 GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-                WriteInput(writeEnd, input, size / 2, size);
             }
-            CloseHandle(writeEnd);
         } else {
             WriteInput(writeEnd, input, 0, size);
             CloseHandle(writeEnd);
@@ -274,6 +275,9 @@ int main(int argc, char** argv) {
         std::string status = tool::AwaitExit(process.hProcess, timeout * 1000);
         if (status.empty()) {
             status = "timeout";
+        }
+        if (moment == "reading") {
+            CloseHandle(writeEnd);
         }
         CloseHandle(process.hProcess);
         Write(Output, "run " + std::to_string(run) + " status " + status + " clipboard " +

@@ -4,6 +4,10 @@
 // probe/nuvo.exe and expect the fault to end like any failure: the
 // three-line report, exit status 1, no debugger and no dialog.
 //
+// With the argument "cancel" it raises the cancel of a Ctrl+C at once, as
+// capture does when a console read was cut short by one: no report, and the
+// status of a program that Ctrl+C ended.
+//
 // With the argument "given-back" it captures standard input as nuvo.exe does
 // until 128 MiB are held, then takes what address space is left and fails the
 // next piece: exhausted memory, with the text still held. Once the last of
@@ -96,6 +100,11 @@ void CaptureUntilExhausted() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A Ctrl+C that the reading thread sees before the handler has ended the
+    // process: the run ends through the failure path, as cancelled.
+    if (argc > 1 && std::strcmp(argv[1], "cancel") == 0) {
+        nuvo::RunProgram([] { nuvo::RaiseCancel(); });
+    }
     if (argc > 1 && std::strcmp(argv[1], "given-back") == 0) {
         nuvo::RunProgram(CaptureUntilExhausted);
     }
