@@ -17,19 +17,55 @@ namespace {
 // The report is Shift_JIS bytes on every system, the module's name too: it
 // is taken as UTF-16 and converted to code page 932, with "?" for what that
 // lacks. Only where the system has no code page 932 does the name stay in the
-// ANSI code page.
+// ANSI code page. A console gets the name as it is, in UTF-16.
 constexpr unsigned kReportCodePage = 932;
 
-std::size_t ModuleName(HMODULE module, char* out, std::size_t size) {
-    wchar_t path[MAX_PATH + 1];
+// Stands for the module's name in the report written to a console: a byte
+// that neither the texts nor an ASCII kind name hold.
+constexpr char kNameMark = '\x01';
+
+// The module that holds the failure's place, null for the program itself,
+// and the place's offset in it.
+struct FailurePlace {
+    HMODULE module = nullptr;
+    std::uint32_t address = 0;
+};
+
+FailurePlace PlaceOf(const Failure& failure) {
+    MEMORY_BASIC_INFORMATION info;
+    wchar_t probe[MAX_PATH + 1];
+    if (failure.place != nullptr &&
+        VirtualQuery(failure.place, &info, sizeof info) == sizeof info &&
+        info.State == MEM_COMMIT &&
+        GetModuleFileNameW(static_cast<HMODULE>(info.AllocationBase), probe, MAX_PATH + 1) != 0) {
+        return {static_cast<HMODULE>(info.AllocationBase),
+                static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(failure.place) -
+                                           reinterpret_cast<UINT_PTR>(info.AllocationBase))};
+    }
+    return {nullptr,
+            failure.place == nullptr
+                ? 0
+                : static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(failure.place) - 0x1000)};
+}
+
+// The file name part of the module's path, in UTF-16, in path.
+std::u16string_view WideModuleName(HMODULE module, wchar_t (&path)[MAX_PATH + 1]) {
     const DWORD length = GetModuleFileNameW(module, path, MAX_PATH + 1);
     const wchar_t* name = path + length;
     while (name != path && name[-1] != L'\\') {
         --name;
     }
-    const int n = WideCharToMultiByte(kReportCodePage, WC_NO_BEST_FIT_CHARS, name,
-                                      static_cast<int>(path + length - name), out,
-                                      static_cast<int>(size), nullptr, nullptr);
+    return {reinterpret_cast<const char16_t*>(name),
+            static_cast<std::size_t>(path + length - name)};
+}
+
+std::size_t ModuleName(HMODULE module, char* out, std::size_t size) {
+    wchar_t path[MAX_PATH + 1];
+    const std::u16string_view name = WideModuleName(module, path);
+    const int n = WideCharToMultiByte(kReportCodePage, WC_NO_BEST_FIT_CHARS,
+                                      reinterpret_cast<const wchar_t*>(name.data()),
+                                      static_cast<int>(name.size()), out, static_cast<int>(size),
+                                      nullptr, nullptr);
     if (n > 0) {
         return static_cast<std::size_t>(n);
     }
@@ -42,27 +78,8 @@ std::size_t ModuleName(HMODULE module, char* out, std::size_t size) {
     return copied;
 }
 
-void FormatFailure(ReportText& report, const Failure& failure) {
-    HMODULE holder = nullptr;
-    std::uint32_t address = 0;
-    MEMORY_BASIC_INFORMATION info;
-    wchar_t probe[MAX_PATH + 1];
-    if (failure.place != nullptr &&
-        VirtualQuery(failure.place, &info, sizeof info) == sizeof info &&
-        info.State == MEM_COMMIT &&
-        GetModuleFileNameW(static_cast<HMODULE>(info.AllocationBase), probe, MAX_PATH + 1) != 0) {
-        holder = static_cast<HMODULE>(info.AllocationBase);
-        address = static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(failure.place) -
-                                             reinterpret_cast<UINT_PTR>(info.AllocationBase));
-    } else {
-        address =
-            failure.place == nullptr
-                ? 0
-                : static_cast<std::uint32_t>(reinterpret_cast<UINT_PTR>(failure.place) - 0x1000);
-    }
-    char name[2 * MAX_PATH];
-    const std::string_view module(name, ModuleName(holder, name, sizeof name));
-
+void FormatFailure(ReportText& report, const Failure& failure, std::uint32_t address,
+                   std::string_view module) {
     const std::string_view raw = MessageText(failure.message);
     ReportText message;
     if (failure.message == IDS_IO_OTHER) {
@@ -79,17 +96,37 @@ void WriteStandardError(std::string_view bytes) {
               &written, nullptr);
 }
 
+// The report decoded from code page 932, and the module's own name between;
+// false, with nothing written, where the system cannot decode it.
+bool WriteReportToConsole(HANDLE error, const Failure& failure, const FailurePlace& place) {
+    ReportText report;
+    FormatFailure(report, failure, place.address, std::string_view(&kNameMark, 1));
+    const std::string_view text = report.View();
+    const std::size_t mark = text.find(kNameMark);
+    if (WriteConsoleBytes(error, text.substr(0, mark), kReportCodePage) == kNotDecoded) {
+        return false;
+    }
+    if (mark != std::string_view::npos) {
+        wchar_t path[MAX_PATH + 1];
+        WriteConsoleText(error, WideModuleName(place.module, path));
+        WriteConsoleBytes(error, text.substr(mark + 1), kReportCodePage);
+    }
+    WriteConsoleBytes(error, "\r\n", kReportCodePage);
+    return true;
+}
+
 }  // namespace
 
 void WriteReport(const Failure& failure) {
-    ReportText report;
-    FormatFailure(report, failure);
+    const FailurePlace place = PlaceOf(failure);
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-    if (IsConsole(error) &&
-        WriteConsoleBytes(error, report.View(), kReportCodePage) != kNotDecoded) {
-        WriteConsoleBytes(error, "\r\n", kReportCodePage);
+    if (IsConsole(error) && WriteReportToConsole(error, failure, place)) {
         return;
     }
+    ReportText report;
+    char name[2 * MAX_PATH];
+    FormatFailure(report, failure, place.address,
+                  std::string_view(name, ModuleName(place.module, name, sizeof name)));
     WriteStandardError(report.View());
     WriteStandardError("\r\n");
 }
