@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/utf8_text.h"
 #include "capture/capture.h"
 #include "capture/input_reader.h"
 
@@ -107,6 +108,77 @@ void CaptureWhole(benchmark::State& state) {
     state.SetLabel(kNames[state.range(0)]);
 }
 
+// Placement's copy of the text into the clipboard's block, 1 MiB piece by
+// piece: the copy alone (PlacementCopy), and with the check for a Unicode
+// form and, for UTF-8 text only, the form itself written (PlacementUnicode).
+const std::string& TextInput(int kind) {
+    static const std::string japanese =
+        "\xE6\xA8\x99\xE6\xBA\x96\xE5\x85\xA5\xE5\x8A\x9B\xE3\x82\x92\xE3\x82\xAF\xE3\x83"
+        "\xAA\xE3\x83\x83\xE3\x83\x97\xE3\x83\x9C\xE3\x83\xBC\xE3\x83\x89\xE3\x81\xAB\xE3"
+        "\x82\xB3\xE3\x83\x94\xE3\x83\xBC\xE3\x81\x97\xE3\x81\xBE\xE3\x81\x99\xE3\x80\x82";
+    static const std::string inputs[] = {
+        MakeInput(78, "\r\n", 64 << 20),
+        // The same line in Shift_JIS and in UTF-8.
+        MakeInput(0,
+                  "\x95\x57\x8F\x80\x93\xFC\x97\xCD\x82\xF0\x83\x4E\x83\x8A\x83\x62\x83\x76\x83"
+                  "\x7B\x81\x5B\x83\x68\x82\xC9\x83\x52\x83\x73\x81\x5B\x82\xB5\x82\xDC\x82\xB7"
+                  "\x81\x42\r\n",
+                  64 << 20),
+        MakeInput(0, (japanese + "\r\n").c_str(), 64 << 20),
+    };
+    return inputs[kind];
+}
+
+const char* const kTextNames[] = {"80-byte CR LF lines", "Shift_JIS text", "UTF-8 text"};
+
+void PlacementCopy(benchmark::State& state) {
+    const std::string& input = TextInput(static_cast<int>(state.range(0)));
+    std::string block(input.size() + 1, '\0');
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < input.size(); at += 1 << 20) {
+            const std::size_t n = std::min<std::size_t>(1 << 20, input.size() - at);
+            std::memcpy(block.data() + at, input.data() + at, n);
+        }
+        benchmark::DoNotOptimize(block.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
+    state.SetLabel(kTextNames[state.range(0)]);
+}
+
+void PlacementUnicode(benchmark::State& state) {
+    const std::string& input = TextInput(static_cast<int>(state.range(0)));
+    std::string block(input.size() + 1, '\0');
+    std::u16string wide(input.size() + 1, u'\0');
+    for (auto _ : state) {
+        std::size_t ascii = 0;
+        bool allAscii = true;
+        for (std::size_t at = 0; at < input.size(); at += 1 << 20) {
+            const std::size_t n = std::min<std::size_t>(1 << 20, input.size() - at);
+            if (allAscii) {
+                const std::size_t k =
+                    nuvo::CopyMeasuringAscii(block.data() + at,
+                                             std::string_view(input.data() + at, n));
+                ascii += k;
+                allAscii = k == n;
+            } else {
+                std::memcpy(block.data() + at, input.data() + at, n);
+            }
+        }
+        if (!allAscii) {
+            const std::string_view text(block.data(), input.size());
+            if (nuvo::UnicodeFormLength(text, ascii) != nuvo::kNoUnicodeForm) {
+                nuvo::WriteUnicodeForm(text, wide.data());
+            }
+        }
+        benchmark::DoNotOptimize(block.data());
+        benchmark::DoNotOptimize(wide.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
+    state.SetLabel(kTextNames[state.range(0)]);
+}
+
+BENCHMARK(PlacementCopy)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlacementUnicode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemchrLines)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReaderLines)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(CaptureWhole)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

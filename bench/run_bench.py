@@ -38,9 +38,17 @@ def make_input(path, size, line, transform=None):
     return path
 
 
+JAPANESE_LINE = "標準入力をクリップボードにコピーします。コマンドプロンプトで動作するツール。"
+
+
 def shift_jis_line():
-    text = "標準入力をクリップボードにコピーします。コマンドプロンプトで動作するツール。"
-    return (text + "\r\n").encode("cp932")
+    return (JAPANESE_LINE + "\r\n").encode("cp932")
+
+
+def utf8_line():
+    """The same line as UTF-8, as git or Python write it: nuvo places its
+    Unicode form beside the bytes, which the baseline does not."""
+    return (JAPANESE_LINE + "\r\n").encode("utf-8")
 
 
 class Wine:
@@ -215,6 +223,7 @@ def main():
     one_crlf = make_input(path("one-byte-crlf"), size * 3 // 2, b"x\r\n")
     single = make_input(path("one-line"), size, b"abcdefghijklmnopqrstuvwxyz0123456789")
     sjis = make_input(path("sjis"), size // 4, shift_jis_line())
+    utf8 = make_input(path("utf8"), size // 4, utf8_line())
 
     # (name, nuvo's input, the baseline's input): the baseline is fed the text
     # nuvo places where the two differ much, so both hand over the same bytes.
@@ -224,6 +233,7 @@ def main():
         ("1-byte lines (baseline fed CR LF)", one, one_crlf),
         ("one 256 MiB line" if not options.quick else "one line", single, single),
         ("Shift_JIS text", sjis, sjis),
+        ("UTF-8 text (nuvo adds CF_UNICODETEXT)", utf8, utf8),
     ]
 
     wine = Wine(build)

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Writes the usage screens' texts as Shift_JIS bytes, and the screens the
-tests expect, from their one UTF-8 source.
+"""Writes the usage screens' and the failure report's texts as Shift_JIS
+bytes, and the screens the tests expect, from their one UTF-8 source.
 
-Usage: screen_texts.py SOURCE HEADER FIXTURE_DIR
+Usage: screen_texts.py SOURCE HEADER FIXTURE_DIR [REPORT_HEADER]
 
 SOURCE is src/command/screen_texts.txt; HEADER the C++ header with one
-std::string_view of Shift_JIS bytes per entry; FIXTURE_DIR receives
+std::string_view of Shift_JIS bytes per entry of the screens; REPORT_HEADER
+the same for the report's entries (those named kReport...), which HEADER
+leaves out; FIXTURE_DIR receives
 short.txt, detailed.txt and nuvop.txt, the screens as nuvo.exe and nuvop.exe
 write them (CR LF after every line, no name notice).
 
@@ -101,15 +103,18 @@ def c_literal(data):
     return '"' + "".join(out) + '"'
 
 
-def header(entries, source):
+REPORT_PREFIX = "kReport"
+
+
+def header(entries, source, what="the usage screens' texts", namespace="nuvo::screen"):
     lines = ["// Written by cmake/screen_texts.py from %s; edit that file." % source,
-             "// Shift_JIS bytes of the usage screens' texts.",
-             "#pragma once", "", "#include <string_view>", "", "namespace nuvo::screen {", ""]
+             "// Shift_JIS bytes of %s." % what,
+             "#pragma once", "", "#include <string_view>", "", "namespace %s {" % namespace, ""]
     for name, text in entries.items():
         lines.append("// " + text)
         lines.append("inline constexpr std::string_view %s = %s;"
                      % (name, c_literal(text.encode("cp932"))))
-    lines += ["", "}  // namespace nuvo::screen", ""]
+    lines += ["", "}  // namespace %s" % namespace, ""]
     return "\n".join(lines)
 
 
@@ -146,15 +151,22 @@ def write(path, data):
 
 def main():
     source, header_path, fixture_dir = sys.argv[1:4]
+    report_path = sys.argv[4] if len(sys.argv) > 4 else None
     entries, faults = read_entries(source)
     if faults:
         for fault in faults:
             print("error: " + fault, file=sys.stderr)
         return 1
+    report = {k: v for k, v in entries.items() if k.startswith(REPORT_PREFIX)}
+    screen = {k: v for k, v in entries.items() if not k.startswith(REPORT_PREFIX)}
     os.makedirs(os.path.dirname(header_path), exist_ok=True)
     os.makedirs(fixture_dir, exist_ok=True)
-    write(header_path, header(entries, os.path.basename(source)).encode("utf-8"))
-    for name, lines in screens(entries).items():
+    write(header_path, header(screen, os.path.basename(source)).encode("utf-8"))
+    if report_path:
+        os.makedirs(os.path.dirname(report_path), exist_ok=True)
+        write(report_path, header(report, os.path.basename(source), "the failure report's texts",
+                                  "nuvo::report").encode("utf-8"))
+    for name, lines in screens(screen).items():
         write(os.path.join(fixture_dir, name),
                          b"".join(line.encode("cp932") + b"\r\n" for line in lines))
     return 0

@@ -49,7 +49,7 @@ cmake --build "$build" --target "${names[@]}"
 exes=()
 for ((i = 0; i < ${#programs[@]}; i += 3)); do
     "$python" "$root/tests/pe/check_pe.py" "${programs[i + 1]}" "${programs[i + 2]}" \
-        "$root/src/base/resource_ids.h" "$root/tests/pe/xp-api"
+        "$root/src/command/screen_texts.txt" "$root/tests/pe/xp-api"
     exes+=("${programs[i + 1]}")
 done
 "$python" "$root/tests/release/check_manual.py" "$root/docs/nuvo11.txt" "$root"

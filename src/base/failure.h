@@ -6,9 +6,8 @@
 
 namespace nuvo {
 
-// Identifies a message text; the texts themselves live in the string table of
-// the executable (see messages.h) so that the report can show them in the
-// ANSI code page of the system.
+// Identifies a message text; the texts themselves are Shift_JIS bytes of the
+// program (see messages.h), the same under every system locale.
 using MessageId = unsigned;
 
 struct Failure {

@@ -1,5 +1,7 @@
 #include "base/messages.h"
 
+#include "base/report_texts.h"
+
 namespace nuvo {
 
 MessageId IoMessage(std::uint32_t number) {
@@ -12,6 +14,28 @@ MessageId IoMessage(std::uint32_t number) {
         case 101: return IDS_IO_DISK_FULL;
         case 106: return IDS_IO_NOT_NUMERIC;
         default: return IDS_IO_OTHER;
+    }
+}
+
+std::string_view ReportTemplate() { return report::kReportTemplate; }
+
+std::string_view MessageText(MessageId id) {
+    switch (id) {
+        case IDS_OUT_OF_MEMORY: return report::kReportOutOfMemory;
+        case IDS_CLIPBOARD_BUSY: return report::kReportClipboardBusy;
+        case IDS_IO_FILE_NOT_FOUND: return report::kReportFileNotFound;
+        case IDS_IO_INVALID_NAME: return report::kReportInvalidName;
+        case IDS_IO_TOO_MANY_OPEN: return report::kReportTooManyOpen;
+        case IDS_IO_ACCESS_DENIED: return report::kReportAccessDenied;
+        case IDS_IO_READ_PAST_END: return report::kReportReadPastEnd;
+        case IDS_IO_DISK_FULL: return report::kReportDiskFull;
+        case IDS_IO_NOT_NUMERIC: return report::kReportNotNumeric;
+        case IDS_IO_OTHER: return report::kReportIoOther;
+        case IDS_ACCESS_VIOLATION: return report::kReportAccessViolation;
+        case IDS_STACK_OVERFLOW: return report::kReportStackOverflow;
+        case IDS_EXTERNAL_EXCEPTION: return report::kReportExternalException;
+        case IDS_TEXT_NOT_DELIVERED: return report::kReportTextNotDelivered;
+        default: return {};
     }
 }
 

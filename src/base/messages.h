@@ -1,15 +1,15 @@
-// Which message a failure shows. The texts live in the string table of the
-// executable and are loaded in the system's ANSI code page when reported.
+// Which message a failure shows, and the report's texts: Shift_JIS bytes in
+// the program, the same under every system locale.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "base/failure.h"
 #include "base/resource_ids.h"
 
 namespace nuvo {
 
-inline constexpr MessageId kReportTemplate = IDS_REPORT_TEMPLATE;
 inline constexpr MessageId kOutOfMemoryMessage = IDS_OUT_OF_MEMORY;
 inline constexpr MessageId kClipboardBusyMessage = IDS_CLIPBOARD_BUSY;
 inline constexpr MessageId kTextNotDeliveredMessage = IDS_TEXT_NOT_DELIVERED;
@@ -17,5 +17,12 @@ inline constexpr MessageId kTextNotDeliveredMessage = IDS_TEXT_NOT_DELIVERED;
 // The message of an input/output failure by its error number. The catch-all
 // text carries a %d that the report fills with the number.
 MessageId IoMessage(std::uint32_t number);
+
+// The report's first line, "%s がモジュール %s の %p で発生しました。": the
+// kind, the module and the address fill its placeholders.
+std::string_view ReportTemplate();
+
+// The text of message id; empty for 0 and for a number that names none.
+std::string_view MessageText(MessageId id);
 
 }  // namespace nuvo

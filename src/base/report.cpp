@@ -71,9 +71,13 @@ std::string_view FullStop(std::string_view message) {
     return !message.empty() && message.back() != '.' ? "." : "";
 }
 
-void FormatReport(ReportText& out, std::string_view pattern, std::string_view kind,
+void FormatReport(ReportText& out, std::string_view firstLine, std::string_view kind,
                   std::string_view module, std::uint32_t address, std::string_view message) {
-    FillTemplate(out, pattern, {kind, module, HexText(address).View(), message, FullStop(message)});
+    FillTemplate(out, firstLine, {kind, module, HexText(address).View()});
+    out.Append("\r\n");
+    out.Append(message);
+    out.Append(FullStop(message));
+    out.Append("\r\n");
 }
 
 }  // namespace nuvo

@@ -47,9 +47,10 @@ void FillTemplate(ReportText& out, std::string_view pattern,
 // "." when message is not empty and does not already end in "."; else "".
 std::string_view FullStop(std::string_view message);
 
-// The report: kind name, module, address and message put into the template
-// "%s がモジュール %s の %p で発生しました。" CR LF "%s%s" CR LF.
-void FormatReport(ReportText& out, std::string_view pattern, std::string_view kind,
+// The report: kind name, module and address put into the first line's
+// template ("%s がモジュール %s の %p で発生しました。"), then CR LF, the
+// message and its full stop, CR LF.
+void FormatReport(ReportText& out, std::string_view firstLine, std::string_view kind,
                   std::string_view module, std::uint32_t address, std::string_view message);
 
 }  // namespace nuvo

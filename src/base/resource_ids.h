@@ -1,9 +1,8 @@
-/* String table entries of nuvo.exe; shared by the resource script and the code,
-   so it holds nothing but plain macros. */
+/* The numbers of the report's messages (a Failure's message), whose texts
+   messages.cpp gives; plain macros only. */
 #ifndef NUVO_RESOURCE_IDS_H
 #define NUVO_RESOURCE_IDS_H
 
-#define IDS_REPORT_TEMPLATE    100
 #define IDS_OUT_OF_MEMORY      101
 #define IDS_CLIPBOARD_BUSY     102
 #define IDS_IO_FILE_NOT_FOUND  103

@@ -52,7 +52,9 @@ public:
     void Close();
 
     // Replaces everything on the clipboard with one CF_TEXT item: the bytes of
-    // text and a zero byte; CF_LOCALE beside it says the system's locale. The
+    // text and a zero byte; CF_LOCALE beside it says the system's locale, and
+    // when text is well-formed UTF-8 beyond ASCII, CF_UNICODETEXT holds it
+    // decoded (never a failure: without that block CF_TEXT stands alone). The
     // pieces of text are given back as they are copied into the clipboard's
     // block, so text is empty afterwards. Raises exhausted memory when the
     // block cannot be had, or, from a place of its own, when the system

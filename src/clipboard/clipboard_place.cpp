@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "base/failure.h"
+#include "base/utf8_text.h"
 #include "clipboard/clipboard.h"
 #include "clipboard/clipboard_guards.h"
 
@@ -43,6 +44,40 @@ void PlaceLocale() {
     }
 }
 
+// Unicode programs read CF_TEXT through the ANSI code page, so UTF-8 bytes
+// (from git, Python, or anything after chcp 65001) would paste as mojibake.
+// When text is well-formed UTF-8 with a character beyond ASCII, its UTF-16
+// form goes beside it; Shift_JIS and other ANSI text almost never is, and is
+// left for the system to convert. This item is a courtesy: a block that
+// cannot be had, or that the system refuses, leaves CF_TEXT alone on the
+// clipboard and the run a success. asciiLength leading bytes of text are
+// known to be ASCII.
+void PlaceUnicodeForm(std::string_view text, std::size_t asciiLength) {
+    if (asciiLength == text.size()) {
+        return;
+    }
+    const std::size_t units = UnicodeFormLength(text, asciiLength);
+    if (units == kNoUnicodeForm || units >= SIZE_MAX / sizeof(char16_t)) {
+        return;
+    }
+    OwnedBlock block(sys::GlobalAlloc((units + 1) * sizeof(char16_t)));
+    if (block.Get() == nullptr) {
+        return;
+    }
+    {
+        const BlockLock lock(block.Get());
+        if (lock.Address() == nullptr) {
+            return;
+        }
+        auto* to = reinterpret_cast<char16_t*>(lock.Address());
+        WriteUnicodeForm(text, to);
+        to[units] = u'\0';
+    }
+    if (sys::SetClipboardData(sys::kUnicodeTextFormat, block.Get())) {
+        block.Release();
+    }
+}
+
 }  // namespace
 
 void TClipboard::SetText(TextPieces& text) {
@@ -62,8 +97,18 @@ void TClipboard::PlaceTextBlock(TextPieces& text) {
     if (to == nullptr) {
         RaiseOutOfMemory(NUVO_HERE);
     }
-    text.Drain([&to](std::string_view piece) {
-        std::memcpy(to, piece.data(), piece.size());
+    // Whether the text is all ASCII is seen as it is copied; only other text
+    // is looked at again, for its Unicode form.
+    std::size_t asciiLength = 0;
+    bool allAscii = true;
+    text.Drain([&](std::string_view piece) {
+        if (allAscii) {
+            const std::size_t n = CopyMeasuringAscii(to, piece);
+            asciiLength += n;
+            allAscii = n == piece.size();
+        } else {
+            std::memcpy(to, piece.data(), piece.size());
+        }
         to += piece.size();
     });
     *to = '\0';
@@ -75,6 +120,8 @@ void TClipboard::PlaceTextBlock(TextPieces& text) {
     // Refused, the block is still ours to free, and the clipboard, emptied
     // above, stays empty: the run must not end as a success.
     HandOver(block);
+    // The clipboard's own block may still be read until the clipboard closes.
+    PlaceUnicodeForm(std::string_view(lock.Address(), size - 1), asciiLength);
 }
 
 void PlaceOnClipboard(TextPieces& text) { Clipboard().SetText(text); }

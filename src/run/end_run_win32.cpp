@@ -25,7 +25,6 @@ void AtEndOfRun(EndOfRunStep step, void* context) { Steps.Add(step, context); }
 void StartRun() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     InstallFaultFilter();
-    LoadReportTexts();
 }
 
 void RunProgram(void (*run)()) {
@@ -70,7 +69,7 @@ void FailurePath(Failure failure) {
     }
     // What the program holds goes back before the report (nuvo's copy text:
     // up to all the address space the input took), so that the system calls
-    // that load, convert and write it find memory even when exhausted memory
+    // that format and write it find memory even when exhausted memory
     // is the failure being reported.
     Steps.Take();
     // Lines of the help screen still buffered go out before the report. A

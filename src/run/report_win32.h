@@ -5,13 +5,13 @@
 
 namespace nuvo {
 
-// Loads the report's template and the text of exhausted memory, so that
-// reporting exhausted memory later needs no memory of its own.
-void LoadReportTexts();
-
-// Writes the report of failure: on a console decoded from the ANSI code page
-// it was built in and written as UTF-16, elsewhere in the OEM code page. A
-// missing or refusing standard error loses it, which changes nothing else.
+// Writes the report of failure, Shift_JIS bytes under every system locale:
+// on a console decoded from code page 932 and written as UTF-16 (the module's
+// name as the system gives it), elsewhere (or where the system lacks code
+// page 932) the bytes as they are. Its texts
+// are bytes of the program, so reporting exhausted memory needs no memory of
+// its own. A missing or refusing standard error loses it, which changes
+// nothing else.
 void WriteReport(const Failure& failure);
 
 }  // namespace nuvo

@@ -1,13 +1,16 @@
 #!/usr/bin/python3
 """Checks nuvo.exe or nuvop.exe as built, from the file itself: the image must
-load on 32-bit Windows XP, need nothing but Windows, and carry the version
-resource and the Japanese string table the program relies on.
+load on 32-bit Windows XP, need nothing but Windows, carry the version
+resource, and hold the failure report's texts as Shift_JIS bytes.
 
-Usage: check_pe.py EXE RC RESOURCE_IDS_H XP_API_DIR
+Usage: check_pe.py EXE RC SCREEN_TEXTS XP_API_DIR
 
 RC is the program's resource script (nuvo.rc or nuvop.rc): its name picks the
-version strings the image must hold, and its string table (with the
-fragments it includes) is what the image's must match.
+version strings the image must hold. SCREEN_TEXTS is the UTF-8 source of the
+program's texts (src/command/screen_texts.txt), whose report entries must be
+the fixed texts below and stand in the image in code page 932, while the
+image has no string table: texts that the system hands out in the ANSI code
+page would turn into "?" outside code page 932.
 
 Prints one line per fault and exits 1 when there is any.
 """
@@ -17,9 +20,6 @@ import re
 import sys
 
 import pefile
-
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
-from rc_text import unescape_rc  # noqa: E402
 
 LANG_JAPANESE = 0x0411
 UNICODE_CODEPAGE = 1200
@@ -53,26 +53,26 @@ VERSION_1_1_0_0 = (0x00010001, 0x00000000)
 # Runtime DLLs of the toolchain: linked statically, they must never be needed.
 TOOLCHAIN_DLL_PREFIXES = ("libgcc", "libstdc++", "libwinpthread", "libssp", "libatomic")
 
-# The string table's fixed texts, by identifier, as the report shows them;
-# the resource script must not drift from them, nor the image from it.
+# The report's fixed texts, by their entry in the texts' source; the source
+# must not drift from them, nor the image from it.
 FIXED_STRINGS = {
-    "IDS_REPORT_TEMPLATE": "%s がモジュール %s の %p で発生しました。\r\n%s%s\r\n",
-    "IDS_OUT_OF_MEMORY": "メモリが足りません",
-    "IDS_CLIPBOARD_BUSY": "クリップボードを開くことができません",
-    "IDS_IO_FILE_NOT_FOUND": "ファイルが見つかりません",
-    "IDS_IO_INVALID_NAME": "ファイル名の指定が間違っています",
-    "IDS_IO_TOO_MANY_OPEN": "オープンしたファイルが多すぎます",
-    "IDS_IO_ACCESS_DENIED": "ファイルへのアクセスが拒否されました",
-    "IDS_IO_READ_PAST_END": "ファイルの末尾以降を読み込みました",
-    "IDS_IO_DISK_FULL": "ディスクがいっぱいです",
-    "IDS_IO_NOT_NUMERIC": "入力値が数値ではありません",
-    "IDS_IO_OTHER": "I/O エラー (%d)",
+    "kReportTemplate": "%s がモジュール %s の %p で発生しました。",
+    "kReportOutOfMemory": "メモリが足りません",
+    "kReportClipboardBusy": "クリップボードを開くことができません",
+    "kReportFileNotFound": "ファイルが見つかりません",
+    "kReportInvalidName": "ファイル名の指定が間違っています",
+    "kReportTooManyOpen": "オープンしたファイルが多すぎます",
+    "kReportAccessDenied": "ファイルへのアクセスが拒否されました",
+    "kReportReadPastEnd": "ファイルの末尾以降を読み込みました",
+    "kReportDiskFull": "ディスクがいっぱいです",
+    "kReportNotNumeric": "入力値が数値ではありません",
+    "kReportIoOther": "I/O エラー (%d)",
     # Faults raised by the processor or the system.
-    "IDS_ACCESS_VIOLATION": "アクセス違反です",
-    "IDS_STACK_OVERFLOW": "スタックオーバーフローです",
-    "IDS_EXTERNAL_EXCEPTION": "外部例外 %08X",
+    "kReportAccessViolation": "アクセス違反です",
+    "kReportStackOverflow": "スタックオーバーフローです",
+    "kReportExternalException": "外部例外 %08X",
     # A text that the clipboard lists but whose owner does not hand it over.
-    "IDS_TEXT_NOT_DELIVERED": "クリップボードの所有者からテキストを受け取ることができません",
+    "kReportTextNotDelivered": "クリップボードの所有者からテキストを受け取ることができません",
 }
 
 
@@ -198,90 +198,36 @@ def check_version(pe, program, faults):
         faults.add("version resource has no Translation entry")
 
 
-def string_ids(ids_path):
-    """The string table's identifiers as the header defines them: name -> number."""
-    return {name: int(value) for name, value in
-            re.findall(r"^#define\s+(IDS_\w+)\s+(\d+)", ids_path.read_text("utf-8"), re.M)}
+def source_report_texts(texts_path):
+    """The report's entries of the texts' source: name -> text."""
+    entry = re.compile(r'^(kReport[A-Za-z0-9]*) = "(.*)"$', re.M)
+    return dict(entry.findall(texts_path.read_text(encoding="utf-8")))
 
 
-def expanded_rc(rc_path):
-    """The resource script with the .rc fragments it includes in their place;
-    an include names a path from the script's folder or from the one above it
-    (src/, as the build's include path has it)."""
-    def expand(match):
-        name = match.group(1)
-        for folder in (rc_path.parent, rc_path.parent.parent):
-            if (folder / name).is_file():
-                return expanded_rc(folder / name)
-        return match.group(0)
-    return re.sub(r'^#include\s+"([^"]+\.rc)"\s*$', expand, rc_path.read_text("utf-8"), flags=re.M)
-
-
-def source_strings(rc_path, ids_path):
-    """The string table as the resource script writes it: id -> text."""
-    ids = string_ids(ids_path)
-    rc = expanded_rc(rc_path)
-    block = re.search(r"^STRINGTABLE\b.*?^BEGIN\s*$(.*?)^END\s*$", rc, re.M | re.S)
-    strings = {}
-    if block:
-        for name, text in re.findall(r'^\s*(IDS_\w+)\s*,\s*L?"((?:[^"\\]|\\.|"")*)"',
-                                     block.group(1), re.M):
-            strings[ids[name]] = unescape_rc(text)
-    return strings
-
-
-def image_strings(pe):
-    """The string table as stored in the image: id -> text, Japanese only."""
-    strings = {}
-    for bundle, language in resource_languages(pe, pefile.RESOURCE_TYPE["RT_STRING"]):
-        if language.id != LANG_JAPANESE:
-            continue
-        data = language.data.struct
-        raw = pe.get_data(data.OffsetToData, data.Size)
-        offset = 0
-        for index in range(16):
-            length = int.from_bytes(raw[offset:offset + 2], "little")
-            text = raw[offset + 2:offset + 2 + 2 * length].decode("utf-16-le", "replace")
-            offset += 2 + 2 * length
-            if length:
-                strings[(bundle - 1) * 16 + index] = text
-    return strings
-
-
-def check_string_table(pe, rc_path, ids_path, faults):
-    wanted = source_strings(rc_path, ids_path)
-    if not wanted:
-        faults.add(f"no STRINGTABLE entries found in {rc_path}")
-    stored = image_strings(pe)
-    for number, text in sorted(wanted.items()):
-        if number not in stored:
-            faults.add(f"string {number} {text!r} is missing from the image's Japanese string table")
-        elif stored[number] != text:
-            faults.add(f"string {number} is stored as {stored[number]!r}, want {text!r}")
-
-
-def check_fixed_strings(pe, ids_path, faults):
-    stored = image_strings(pe)
-    ids = string_ids(ids_path)
-    names = {number: name for name, number in ids.items()}
+def check_report_texts(pe, texts_path, faults):
+    source = source_report_texts(texts_path)
     for name, text in FIXED_STRINGS.items():
-        if name not in ids:
-            faults.add(f"{name} is not defined in {ids_path}")
-        elif ids[name] not in stored:
-            faults.add(f"string {ids[name]} ({name}) is missing; its fixed text is {text!r}")
-        elif stored[ids[name]] != text:
-            faults.add(f"string {ids[name]} ({name}) is {stored[ids[name]]!r}, "
-                       f"its fixed text is {text!r}")
-    for number, text in sorted(stored.items()):
-        if names.get(number) not in FIXED_STRINGS:
-            faults.add(f"string {number} {text!r} is not one of the fixed texts")
+        if name not in source:
+            faults.add(f"{name} is not in {texts_path}; its fixed text is {text!r}")
+        elif source[name] != text:
+            faults.add(f"{name} is {source[name]!r} in {texts_path}, its fixed text is {text!r}")
+    for name, text in source.items():
+        if name not in FIXED_STRINGS:
+            faults.add(f"{name} {text!r} of {texts_path} is not one of the fixed texts")
+    image = bytes(pe.__data__)
+    for name, text in FIXED_STRINGS.items():
+        if text.encode("cp932") not in image:
+            faults.add(f"the report text {name} ({text!r}) is not in the image as Shift_JIS bytes")
+    if resource_languages(pe, pefile.RESOURCE_TYPE["RT_STRING"]):
+        faults.add("the image holds a string table, which the system would hand out in the "
+                   "ANSI code page")
 
 
 def main(argv):
     if len(argv) != 5:
-        print("usage: check_pe.py EXE RC RESOURCE_IDS_H XP_API_DIR", file=sys.stderr)
+        print("usage: check_pe.py EXE RC SCREEN_TEXTS XP_API_DIR", file=sys.stderr)
         return 2
-    exe, rc_path, ids_path, xp_api_dir = argv[1:]
+    exe, rc_path, texts_path, xp_api_dir = argv[1:]
     program = pathlib.Path(rc_path).stem
     if program not in PROGRAM_STRINGS:
         print(f"check_pe.py: no version strings known for {rc_path}", file=sys.stderr)
@@ -291,14 +237,13 @@ def main(argv):
     check_header(pe, faults)
     check_imports(pe, read_export_lists(xp_api_dir), faults)
     check_version(pe, program, faults)
-    check_string_table(pe, pathlib.Path(rc_path), pathlib.Path(ids_path), faults)
-    check_fixed_strings(pe, pathlib.Path(ids_path), faults)
+    check_report_texts(pe, pathlib.Path(texts_path), faults)
     for line in faults.lines:
         print(f"{exe}: {line}")
     if faults.lines:
         return 1
     print(f"{exe}: PE32 i386 console image for Windows XP; imports, version resource "
-          "and string table as expected")
+          "and report texts as expected")
     return 0
 
 

@@ -21,9 +21,8 @@ EXPECTED = [
     "version resource FileDescription is '\uffe3",
     "version resource lacks InternalName",
     "version Translation names language 0x0409",
-    "missing from the image's Japanese string table",
-    "string 101 (IDS_OUT_OF_MEMORY) is 'メモリが足りません.', its fixed text is 'メモリが足りません'",
-    "string 120 '余分な文字列' is not one of the fixed texts",
+    "the report text kReportOutOfMemory ('メモリが足りません') is not in the image as Shift_JIS bytes",
+    "the image holds a string table",
 ]
 
 
@@ -31,7 +30,7 @@ def main(argv):
     bad_exe, source = argv[1], pathlib.Path(argv[2])
     result = subprocess.run(
         [sys.executable, HERE / "check_pe.py", bad_exe, source / "src/nuvo/nuvo.rc",
-         source / "src/base/resource_ids.h", HERE / "xp-api"],
+         source / "src/command/screen_texts.txt", HERE / "xp-api"],
         capture_output=True, text=True)
     print(result.stdout, end="")
     missing = [text for text in EXPECTED if text.lower() not in result.stdout.lower()]

@@ -193,6 +193,117 @@ Calls Join(std::initializer_list<Calls> parts) {
     return all;
 }
 
+// UTF-8 text gets its UTF-16 form beside the bytes, in the same open, after
+// the CF_TEXT hand-over; any trouble with that second block leaves CF_TEXT
+// alone and the run a success.
+struct UnicodeCase {
+    const char* name;
+    std::string text;
+    recording::Script script;
+    const char* kind;     // of the failure raised, or ""
+    std::string unicode;  // the CF_UNICODETEXT block as handed over; "" when none
+    Calls calls;          // from the CF_TEXT hand-over to the close; none: not checked
+};
+
+void PrintTo(const UnicodeCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kTokyo = "\xE6\x9D\xB1\xE4\xBA\xAC\r\n";  // 東京 CR LF in UTF-8
+const std::string kTokyoWide = "\x71\x67\xAC\x4E\r\0\n\0\0\0"s;
+const Calls kLocaleCalls = {"GlobalAlloc 4", "GlobalLock", "GlobalUnlock", "SetClipboardData 16"};
+const std::string kLongAscii(TextPieces::kPieceSize * 2 + 5, 'a');
+
+std::string WideAscii(const std::string& ascii) {
+    std::string wide;
+    for (char byte : ascii) {
+        wide += byte;
+        wide += '\0';
+    }
+    return wide;
+}
+
+const UnicodeCase kUnicodeForms[] = {
+    {"utf8_text",
+     kTokyo,
+     {},
+     "",
+     kTokyoWide,
+     Join({{"SetClipboardData 1", "GlobalAlloc 10", "GlobalLock", "GlobalUnlock",
+            "SetClipboardData 13", "GlobalUnlock"},
+           kLocaleCalls,
+           kClose})},
+    {"ascii_text_alone",
+     "a\r\n",
+     {},
+     "",
+     "",
+     Join({{"SetClipboardData 1", "GlobalUnlock"}, kLocaleCalls, kClose})},
+    {"shift_jis_text_alone",
+     "\x93\x8C\x8B\x9E\r\n",
+     {},
+     "",
+     "",
+     Join({{"SetClipboardData 1", "GlobalUnlock"}, kLocaleCalls, kClose})},
+    {"emoji_and_mark", "\xEF\xBB\xBF\xF0\x9F\x98\x80", {}, "", "\x3D\xD8\x00\xDE\0\0"s, {}},
+    {"utf8_after_pieces_of_ascii",
+     kLongAscii + "\xC3\xA9",
+     {},
+     "",
+     WideAscii(kLongAscii) + "\xE9\0\0\0"s,
+     {}},
+    {"unicode_block_not_had",
+     kTokyo,
+     {.failingAlloc = 2},
+     "",
+     "",
+     Join({{"SetClipboardData 1", "GlobalAlloc 10", "GlobalUnlock"}, kLocaleCalls, kClose})},
+    {"unicode_block_not_locked",
+     kTokyo,
+     {.failingLock = 2},
+     "",
+     "",
+     Join({{"SetClipboardData 1", "GlobalAlloc 10", "GlobalLock", "GlobalFree", "GlobalUnlock"},
+           kLocaleCalls,
+           kClose})},
+    {"unicode_block_refused",
+     kTokyo,
+     {.unicodeRefused = true},
+     "",
+     "",
+     Join({{"SetClipboardData 1", "GlobalAlloc 10", "GlobalLock", "GlobalUnlock",
+            "SetClipboardData 13", "GlobalFree", "GlobalUnlock"},
+           kLocaleCalls,
+           kClose})},
+    // The refused CF_TEXT hand-over is the failure it was; no Unicode form follows.
+    {"text_hand_over_refused",
+     kTokyo,
+     {.setDataFails = true},
+     "EOutOfMemory",
+     "",
+     Join({{"SetClipboardData 1", "GlobalUnlock", "GlobalFree"}, kClose})},
+};
+
+class UnicodePlacement : public testing::TestWithParam<UnicodeCase> {};
+
+TEST_P(UnicodePlacement, BesideTheUnchangedBytesOrNotAtAll) {
+    const UnicodeCase& c = GetParam();
+    EXPECT_EQ(Place(c.script, c.text), c.kind);
+    const recording::Log& log = recording::Recorded();
+    if (*c.kind == '\0') {
+        EXPECT_TRUE(log.blockBytes == c.text + '\0');
+        EXPECT_EQ(log.localeBytes, kLocaleBytes);
+    }
+    EXPECT_TRUE(log.unicodeBytes == c.unicode);
+    if (!c.calls.empty()) {
+        const auto handOver = std::find(log.calls.begin(), log.calls.end(), "SetClipboardData 1");
+        EXPECT_EQ(Calls(handOver, log.calls.end()), c.calls);
+    }
+    EXPECT_EQ(log.liveBlocks, 0);
+    EXPECT_EQ(log.liveWindows, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, UnicodePlacement, testing::ValuesIn(kUnicodeForms),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 Calls CopiedRead(std::size_t size) {
     return {"GlobalSize", "GlobalLock", "TakeMemory " + std::to_string(size), "GlobalUnlock"};
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "base/failure.h"
 #include "clipboard/clipboard_api.h"
@@ -13,7 +14,19 @@ namespace {
 
 Script TheScript;
 Log TheLog;
-std::unique_ptr<std::string> Block;  // the one block the stand-in hands out
+// The blocks the stand-in hands out, as long as the test runs; a handle is
+// the address of a block's string.
+std::vector<std::unique_ptr<std::string>> Blocks;
+std::vector<void*> HandedOver;
+
+bool IsBlock(void* handle) {
+    for (const auto& block : Blocks) {
+        if (handle == block.get()) {
+            return true;
+        }
+    }
+    return false;
+}
 // The clipboard's text items, for reading: a handle (the string, whose size
 // is the block's) and the block's bytes on a heap of exactly that size.
 struct ItemBlock {
@@ -34,7 +47,8 @@ int Locks = 0;
 void Reset(const Script& script) {
     TheScript = script;
     TheLog = Log{};
-    Block.reset();
+    Blocks.clear();
+    HandedOver.clear();
     Item.reset();
     UnicodeItem.reset();
     LocaleItem.reset();
@@ -113,11 +127,16 @@ void EmptyClipboard() {
 
 bool SetClipboardData(unsigned format, Handle block) {
     TheLog.calls.push_back("SetClipboardData " + std::to_string(format));
-    if (TheScript.setDataFails || (format == kLocaleFormat && TheScript.localeRefused)) {
+    if (TheScript.setDataFails || (format == kLocaleFormat && TheScript.localeRefused) ||
+        (format == kUnicodeTextFormat && TheScript.unicodeRefused)) {
         return false;
     }
-    if (block == Block.get()) {
-        (format == kTextFormat ? TheLog.blockBytes : TheLog.localeBytes) = *Block;
+    if (IsBlock(block)) {
+        const std::string& bytes = *static_cast<std::string*>(block);
+        (format == kTextFormat          ? TheLog.blockBytes
+         : format == kUnicodeTextFormat ? TheLog.unicodeBytes
+                                        : TheLog.localeBytes) = bytes;
+        HandedOver.push_back(block);
         --TheLog.liveBlocks;
     }
     return true;
@@ -227,9 +246,9 @@ Handle GlobalAlloc(std::size_t size) {
     if (TheScript.allocFails || ++Allocs == TheScript.failingAlloc) {
         return nullptr;
     }
-    Block = std::make_unique<std::string>(size, '\xEE');
+    Blocks.push_back(std::make_unique<std::string>(size, '\xEE'));
     ++TheLog.liveBlocks;
-    return Block.get();
+    return Blocks.back().get();
 }
 
 void* GlobalLock(Handle block) {
@@ -243,11 +262,19 @@ void* GlobalLock(Handle block) {
     return static_cast<std::string*>(block)->data();
 }
 
-void GlobalUnlock(Handle) { TheLog.calls.push_back("GlobalUnlock"); }
+// A block the clipboard has taken may be read only while it stays locked:
+// unlocked, the system may move it, so what it held is gone.
+void GlobalUnlock(Handle block) {
+    TheLog.calls.push_back("GlobalUnlock");
+    if (std::find(HandedOver.begin(), HandedOver.end(), block) != HandedOver.end()) {
+        std::string& bytes = *static_cast<std::string*>(block);
+        std::fill(bytes.begin(), bytes.end(), '\xDD');
+    }
+}
 
 void GlobalFree(Handle block) {
     TheLog.calls.push_back("GlobalFree");
-    if (block == Block.get()) {
+    if (IsBlock(block)) {
         --TheLog.liveBlocks;
     }
 }

@@ -16,9 +16,10 @@ struct Script {
     int openFailures = 0;  // the first opens that fail, as a busy clipboard's do
     bool allocFails = false;
     bool lockFails = false;
-    bool emptyRaises = false;    // EmptyClipboard throws a failure, as a fault would
-    bool setDataFails = false;   // SetClipboardData does not take the block
-    bool localeRefused = false;  // SetClipboardData does not take the CF_LOCALE block
+    bool emptyRaises = false;     // EmptyClipboard throws a failure, as a fault would
+    bool setDataFails = false;    // SetClipboardData does not take the block
+    bool localeRefused = false;   // SetClipboardData does not take the CF_LOCALE block
+    bool unicodeRefused = false;  // SetClipboardData does not take the CF_UNICODETEXT block
     std::optional<std::string_view> textItem = {};     // the CF_TEXT block GetClipboardData gives
     std::optional<std::string_view> unicodeItem = {};  // the CF_UNICODETEXT block's bytes
     bool textListed = false;       // a text format is listed even when no block is given
@@ -37,6 +38,7 @@ struct Log {
     std::vector<std::string> calls;  // e.g. "OpenClipboard", "GlobalAlloc 6"
     std::string blockBytes;          // the CF_TEXT block's bytes as handed to SetClipboardData
     std::string localeBytes;         // the same for CF_LOCALE
+    std::string unicodeBytes;        // the same for CF_UNICODETEXT
     int liveBlocks = 0;              // allocated and neither freed nor handed over
     int liveWindows = 0;
 };

@@ -78,6 +78,35 @@ TEST(Report, InputOutputMessageByNumber) {
     }
 }
 
+// The texts come from the build's conversion of their UTF-8 source; these
+// are the bytes written out by hand, the same under every system locale.
+TEST(Report, TextsAreTheirShiftJisBytes) {
+    EXPECT_EQ(ReportTemplate(), sjis::kReportTemplate);
+    const struct {
+        MessageId id;
+        std::string_view text;
+    } table[] = {
+        {IDS_OUT_OF_MEMORY, sjis::kOutOfMemory},
+        {IDS_CLIPBOARD_BUSY, sjis::kClipboardBusy},
+        {IDS_IO_FILE_NOT_FOUND, sjis::kFileNotFound},
+        {IDS_IO_INVALID_NAME, sjis::kInvalidName},
+        {IDS_IO_TOO_MANY_OPEN, sjis::kTooManyOpen},
+        {IDS_IO_ACCESS_DENIED, sjis::kAccessDenied},
+        {IDS_IO_READ_PAST_END, sjis::kReadPastEnd},
+        {IDS_IO_DISK_FULL, sjis::kDiskFull},
+        {IDS_IO_NOT_NUMERIC, sjis::kNotNumeric},
+        {IDS_IO_OTHER, sjis::kIoOther},
+        {IDS_ACCESS_VIOLATION, sjis::kAccessViolation},
+        {IDS_STACK_OVERFLOW, sjis::kStackOverflow},
+        {IDS_EXTERNAL_EXCEPTION, sjis::kExternalException},
+        {IDS_TEXT_NOT_DELIVERED, sjis::kTextNotDelivered},
+        {0, ""},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(MessageText(row.id), row.text) << row.id;
+    }
+}
+
 TEST(Report, OtherNumbersAreFilledIntoTheirMessage) {
     for (std::uint32_t number : {0u, 6u, 109u, 4294967295u}) {
         ReportText message;

@@ -1,15 +1,15 @@
-// The program's message texts as Shift_JIS bytes, as its string table gives
-// them on a system whose ANSI code page is 932.
+// The report's texts as Shift_JIS bytes, written out by hand: the bytes the
+// build makes from the texts' UTF-8 source must be these.
 #pragma once
 
 #include <string_view>
 
 namespace nuvo::sjis {
 
-// %s がモジュール %s の %p で発生しました。\r\n%s%s\r\n
+// %s がモジュール %s の %p で発生しました。
 inline constexpr std::string_view kReportTemplate =
     "%s \x82\xAA\x83\x82\x83W\x83\x85\x81[\x83\x8B %s \x82\xCC %p \x82\xC5\x94\xAD\x90\xB6\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81"
-    "B\x0D\x0A%s%s\x0D\x0A";
+    "B";
 // メモリが足りません
 inline constexpr std::string_view kOutOfMemory =
     "\x83\x81\x83\x82\x83\x8A\x82\xAA\x91\xAB\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
@@ -48,5 +48,22 @@ inline constexpr std::string_view kNotNumeric =
     "\x93\xFC\x97\xCD\x92l\x82\xAA\x90\x94\x92l\x82\xC5\x82\xCD\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1";
 // I/O エラー (%d)
 inline constexpr std::string_view kIoOther = "I/O \x83G\x83\x89\x81[ (%d)";
+// アクセス違反です
+inline constexpr std::string_view kAccessViolation =
+    "\x83"
+    "A\x83N\x83Z\x83X\x88\xE1\x94\xBD\x82\xC5\x82\xB7";
+// スタックオーバーフローです
+inline constexpr std::string_view kStackOverflow =
+    "\x83X\x83^\x83"
+    "b\x83N\x83I\x81[\x83o\x81[\x83t\x83\x8D\x81[\x82\xC5\x82\xB7";
+// 外部例外 %08X
+inline constexpr std::string_view kExternalException = "\x8AO\x95\x94\x97\xE1\x8AO %08X";
+
+// クリップボードの所有者からテキストを受け取ることができません
+inline constexpr std::string_view kTextNotDelivered =
+    "\x83N\x83\x8A\x83"
+    "b\x83v\x83{\x81[\x83h\x82\xCC\x8F\x8A\x97L\x8E\xD2\x82\xA9\x82\xE7\x83"
+    "e\x83L\x83X\x83g\x82\xF0\x8E\xF3\x82\xAF\x8E\xE6\x82\xE9\x82\xB1\x82\xC6\x82\xAA\x82\xC5"
+    "\x82\xAB\x82\xDC\x82\xB9\x82\xF1";
 
 }  // namespace nuvo::sjis

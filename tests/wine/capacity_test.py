@@ -244,6 +244,38 @@ def out_of_memory_report(total):
     return harness.check_report(stderr, "EOutOfMemory", "メモリが足りません.")
 
 
+# A UTF-8 text whose CF_TEXT block fits but whose Unicode form, two bytes for
+# nearly every byte, is larger than any block the process can be granted.
+UTF8_TOTAL = 1024 * MIB
+
+
+def utf8_text_too_large_for_its_unicode_form():
+    """The copy succeeds with CF_TEXT alone: the Unicode form is never a
+    reason for a failure, nor for a smaller largest text."""
+    first = "é\r\n".encode("utf-8")
+    crc = zlib.crc32(first)
+
+    def pieces():
+        nonlocal crc
+        yield first
+        for piece in crlf_lines(UTF8_TOTAL - UTF8_TOTAL % LINE):
+            crc = zlib.crc32(piece, crc)
+            yield piece
+
+    status, stdout, stderr, seconds = feed_nuvo(tools.nuvo, pieces())
+    check(status == 0, f"exit status {status}", stderr.decode("cp932", errors="replace"))
+    check(stdout == b"" and stderr == b"", "output", stdout[:200], stderr[:200])
+    total = len(first) + UTF8_TOTAL - UTF8_TOTAL % LINE
+    digest = harness.clipview("digest").split()
+    expected = ["size", str(total + 1), "crc32", str(zlib.crc32(b"\0", crc))]
+    check(digest == expected, "the clipboard holds other bytes",
+          f"expected {' '.join(expected)}", f"got      {' '.join(digest)}")
+    formats = harness.clipboard_formats()
+    check(formats[:2] == ["CF_TEXT", "CF_LOCALE"], "nuvo placed more than CF_TEXT and CF_LOCALE",
+          formats)
+    print(f"{total} bytes of UTF-8 placed as CF_TEXT alone in {seconds:.1f} s")
+
+
 def emptied_afterwards(case):
     """case, then the clipboard emptied: the server would otherwise keep 1.3
     GB for the rest of the session."""
@@ -315,6 +347,8 @@ def nuvop_utf8_of_a_gigabyte():
 
 CASES = {"whole_mode": emptied_afterwards(lambda: copy_capacity(tools.nuvo)),
          "hand_over_refused": emptied_afterwards(hand_over_refused),
+         "utf8_text_too_large_for_its_unicode_form":
+             emptied_afterwards(utf8_text_too_large_for_its_unicode_form),
          "nuvop_utf8_of_a_gigabyte": emptied_afterwards(nuvop_utf8_of_a_gigabyte)}
 
 

@@ -277,7 +277,8 @@ def help_into_full_file():
 
 def stdin_null_handle_of_a_copy_under_latin_locale():
     """A copy named café.exe under a locale whose ANSI and OEM code pages
-    differ (1252 and 437): the report is in OEM bytes, caf\x82.exe."""
+    differ (1252 and 437): the report is Shift_JIS all the same, the name
+    too, where code page 932 has no é: caf?.exe."""
     folder = scratch_path("fault_oem")
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
@@ -288,6 +289,20 @@ def stdin_null_handle_of_a_copy_under_latin_locale():
         return launch("--stdin=null", command_line=line, locale=LATIN_LOCALE)
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def report_into_a_file_under_latin_locale():
+    """Under a system locale of code page 1252 the report in a file is the
+    same Shift_JIS bytes as under the Japanese one."""
+    path = scratch_path("fault_latin_stderr.txt")
+    try:
+        with open(path, "wb") as stderr:
+            result = launch("--stdin=null", stderr=stderr, locale=LATIN_LOCALE)
+        with open(path, "rb") as stderr:
+            result.stderr = stderr.read()
+    finally:
+        os.remove(path)
+    return result
 
 
 def text_given_back_before_the_report():
@@ -313,7 +328,7 @@ class Fault:
     message: str = ""
     program: str = "nuvo"  # the tool that fails, whose code section holds the address
     module: str = "nuvo.exe"  # as the report names it
-    oem: str = "cp932"  # the report's code page
+    oem: str = "cp932"  # the report's code page: Shift_JIS under every locale
     said_first: bytes = b""  # what the program writes on standard error before the report
 
 
@@ -367,7 +382,9 @@ FAULTS = {
         Fault(stack_overflow, "EStackOverflow", "スタックオーバーフローです", program="probe"),
     "stdin_null_handle_of_a_copy_under_latin_locale":
         Fault(stdin_null_handle_of_a_copy_under_latin_locale, "EInOutError", io_error(6),
-              module="café.exe", oem="cp437"),
+              module="caf?.exe"),
+    "report_into_a_file_under_latin_locale":
+        Fault(report_into_a_file_under_latin_locale, "EInOutError", io_error(6)),
 }
 
 

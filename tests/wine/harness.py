@@ -281,10 +281,9 @@ def check_success(result, text):
 
 
 def report_pattern(kind, message, module="nuvo.exe", oem="cp932"):
-    """The three-line failure report in the bytes of the OEM code page oem,
-    any address (the pattern's one group). Under the Japanese locale that is
-    Shift_JIS; elsewhere the Japanese texts come out as "?", as the ANSI code
-    page has no characters for them."""
+    """The three-line failure report in the bytes of code page oem (the
+    report is Shift_JIS under every locale), any address (the pattern's one
+    group)."""
     def encoded(text):
         return re.escape(text.encode(oem, errors="replace"))
     return (encoded(f"{kind} がモジュール {module} の ") + rb"([0-9A-F]{8})" +
