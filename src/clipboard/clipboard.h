@@ -113,6 +113,11 @@ TClipboard& Clipboard();
 void FreeClipboard();
 
 void PlaceOnClipboard(TextPieces& text);
+// The text in a clipboard block of size bytes: up to its first zero byte, or
+// for a Unicode (UTF-16LE) text its first zero unit and in whole units; the
+// whole block when it holds no zero, as another program's block need not.
+// Nothing past size is read.
+std::string_view TextInBlock(const char* bytes, std::size_t size, bool unicode);
 // The length of the first piece of text that reading hands over: all of it up
 // to limit bytes; else limit, in whole UTF-16 units when unicode, less the
 // last unit when it is a high surrogate.

@@ -144,22 +144,6 @@ private:
     std::vector<std::string_view> pieces_;
 };
 
-std::string_view AnsiTextIn(const char* bytes, std::size_t size) {
-    const void* zero = std::memchr(bytes, '\0', size);
-    return {bytes, zero != nullptr
-                       ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes)
-                       : size};
-}
-
-// Whole UTF-16 units up to the first zero unit; an odd last byte is no unit.
-std::string_view UnicodeTextIn(const char* bytes, std::size_t size) {
-    std::size_t n = 0;
-    while (n + 1 < size && (bytes[n] != 0 || bytes[n + 1] != 0)) {
-        n += 2;
-    }
-    return {bytes, n};
-}
-
 }  // namespace
 
 bool TClipboard::GetText(unsigned format, const std::function<void(std::string_view text)>& use,
@@ -204,8 +188,7 @@ bool TClipboard::GetText(unsigned format, const std::function<void(std::string_v
         }
         // Another program's block need not end in a zero; nothing past its
         // size is read.
-        const std::string_view blockText =
-            form.unicode ? UnicodeTextIn(bytes, size) : AnsiTextIn(bytes, size);
+        const std::string_view blockText = TextInBlock(bytes, size, form.unicode);
         if (!copy.Copy(blockText, form)) {
             HandOver(blockText, form, use);
             return true;
@@ -213,6 +196,21 @@ bool TClipboard::GetText(unsigned format, const std::function<void(std::string_v
     }
     copy.Use(use, form);
     return true;
+}
+
+std::string_view TextInBlock(const char* bytes, std::size_t size, bool unicode) {
+    if (!unicode) {
+        const void* zero = std::memchr(bytes, '\0', size);
+        return {bytes, zero != nullptr
+                           ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes)
+                           : size};
+    }
+    // Whole UTF-16 units up to the first zero unit; an odd last byte is no unit.
+    std::size_t n = 0;
+    while (n + 1 < size && (bytes[n] != 0 || bytes[n + 1] != 0)) {
+        n += 2;
+    }
+    return {bytes, n};
 }
 
 std::size_t CopyPieceLength(std::string_view text, std::size_t limit, bool unicode) {

@@ -15,20 +15,6 @@ std::string_view RecordSuffix(std::string_view text, RecordEnd end, bool wide) {
     return wide ? "\r\0\n\0"sv : "\r\n"sv;
 }
 
-std::string_view TextInBlock(const char* bytes, std::size_t size, bool wide) {
-    std::size_t n = 0;
-    if (wide) {
-        while (n + 1 < size && (bytes[n] != 0 || bytes[n + 1] != 0)) {
-            n += 2;
-        }
-    } else {
-        while (n < size && bytes[n] != 0) {
-            ++n;
-        }
-    }
-    return {bytes, n};
-}
-
 bool IsPrivate(const PrivacyMarks& marks) {
     const auto refuses = [](Permission p) {
         return p == Permission::kRefused || p == Permission::kUnreadable;

@@ -21,11 +21,6 @@ enum class RecordEnd {
 // end yet and gets CR LF.
 std::string_view RecordSuffix(std::string_view text, RecordEnd end, bool wide);
 
-// The text in a clipboard block of size bytes: up to its first zero byte,
-// or for a wide (UTF-16LE) text its first zero unit and in whole units; the
-// whole block when it holds no zero, as another program's block need not.
-std::string_view TextInBlock(const char* bytes, std::size_t size, bool wide);
-
 // What a change of the clipboard says of itself through the registered
 // formats that programs add to keep their content out of monitors, histories
 // and clouds.

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "base/failure.h"
+#include "clipboard/clipboard.h"
+#include "clipboard/clipboard_guards.h"
 #include "watch/watch_rules.h"
 
 namespace nuvo {
@@ -205,23 +207,6 @@ public:
     ~OpenClipboardGuard() { CloseClipboard(); }
 };
 
-class LockGuard {
-public:
-    explicit LockGuard(HANDLE block) : block_(block), bytes_(GlobalLock(block)) {}
-    LockGuard(const LockGuard&) = delete;
-    LockGuard& operator=(const LockGuard&) = delete;
-    ~LockGuard() {
-        if (bytes_ != nullptr) {
-            GlobalUnlock(block_);
-        }
-    }
-    const char* Bytes() const { return static_cast<const char*>(bytes_); }
-
-private:
-    HANDLE block_;
-    void* bytes_;
-};
-
 enum class Read {
     kBusy,
     kNoText,
@@ -240,11 +225,11 @@ Read ReadOpen(unsigned format, const Marks& marks, std::string& text) {
     if (block == nullptr) {
         return Read::kNoText;
     }
-    const LockGuard lock(block);
-    if (lock.Bytes() == nullptr) {
+    const BlockLock lock(block);
+    if (lock.Address() == nullptr) {
         return Read::kNoText;
     }
-    text.assign(TextInBlock(lock.Bytes(), GlobalSize(block), format == CF_UNICODETEXT));
+    text.assign(TextInBlock(lock.Address(), GlobalSize(block), format == CF_UNICODETEXT));
     return text.empty() ? Read::kNoText : Read::kText;
 }
 
