@@ -1,19 +1,13 @@
 #include <windows.h>
 
 #include "base/code_page_win32.h"
+#include "base/decode_win32.h"
 
 namespace nuvo {
 
 std::u16string WideFromAnsi(std::string_view bytes) {
-    if (bytes.empty()) {
-        return {};
-    }
-    // No character takes more units than it has bytes.
     std::u16string text(bytes.size(), u'\0');
-    const int n =
-        MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
-                            reinterpret_cast<wchar_t*>(text.data()), static_cast<int>(text.size()));
-    text.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+    text.resize(DecodeBytes(CP_ACP, bytes, text.data()));
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/decode_win32.h"
 #include "clipboard/clipboard_api.h"
 
 namespace nuvo::sys {
@@ -76,13 +77,7 @@ LeadBytes LeadBytesOf(unsigned codePage) {
 }
 
 std::size_t DecodeAnsi(unsigned codePage, std::string_view bytes, char16_t* units) {
-    if (bytes.empty()) {
-        return 0;
-    }
-    const int count =
-        MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
-                            reinterpret_cast<wchar_t*>(units), static_cast<int>(bytes.size()));
-    return count > 0 ? static_cast<std::size_t>(count) : 0;
+    return DecodeBytes(codePage, bytes, units);
 }
 
 void Pause(unsigned milliseconds) { Sleep(milliseconds); }

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "output/console_win32.h"
+#include "base/decode_win32.h"
 #include "base/wide_text.h"
 
 namespace nuvo {
@@ -33,15 +34,12 @@ std::uint32_t WriteConsoleBytes(void* handle, std::string_view bytes, unsigned c
     if (bytes.size() > kLargestDecodedBytes) {
         return kNotDecoded;
     }
-    // No character takes more units than bytes in any code page.
-    wchar_t wide[kLargestDecodedBytes];
-    const int n = MultiByteToWideChar(codePage, 0, bytes.data(), static_cast<int>(bytes.size()),
-                                      wide, static_cast<int>(kLargestDecodedBytes));
-    if (n <= 0) {
+    char16_t wide[kLargestDecodedBytes];
+    const std::size_t n = DecodeBytes(codePage, bytes, wide);
+    if (n == 0) {
         return kNotDecoded;
     }
-    return WriteConsoleText(handle, std::u16string_view(reinterpret_cast<const char16_t*>(wide),
-                                                        static_cast<std::size_t>(n)));
+    return WriteConsoleText(handle, std::u16string_view(wide, n));
 }
 
 }  // namespace nuvo

@@ -1,0 +1,14 @@
+// Bytes of a code page decoded to UTF-16, for every reader that decodes.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace nuvo {
+
+// Decodes bytes of codePage into units, which has room for bytes.size()
+// units: no character takes more units than it has bytes, in any code page.
+// Gives the number of units written, 0 when the system decodes nothing.
+std::size_t DecodeBytes(unsigned codePage, std::string_view bytes, char16_t* units);
+
+}  // namespace nuvo
