@@ -200,7 +200,8 @@ bool TClipboard::GetText(unsigned format, const std::function<void(std::string_v
 
 std::string_view TextInBlock(const char* bytes, std::size_t size, bool unicode) {
     if (!unicode) {
-        const void* zero = std::memchr(bytes, '\0', size);
+        // memchr wants a block even for no bytes; an empty one may have none.
+        const void* zero = size != 0 ? std::memchr(bytes, '\0', size) : nullptr;
         return {bytes, zero != nullptr
                            ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes)
                            : size};
