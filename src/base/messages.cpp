@@ -35,6 +35,7 @@ std::string_view MessageText(MessageId id) {
         case IDS_STACK_OVERFLOW: return report::kReportStackOverflow;
         case IDS_EXTERNAL_EXCEPTION: return report::kReportExternalException;
         case IDS_TEXT_NOT_DELIVERED: return report::kReportTextNotDelivered;
+        case IDS_FILES_NOT_DELIVERED: return report::kReportFilesNotDelivered;
         default: return {};
     }
 }

@@ -11,6 +11,12 @@ TClipboard* TheClipboard = nullptr;
 }  // namespace
 
 void TClipboard::Open(int retries) {
+    if (!TryOpen(retries)) {
+        RaiseClipboardBusy(NUVO_HERE);
+    }
+}
+
+bool TClipboard::TryOpen(int retries) {
     if (openCount_ == 0) {
         owner_ = sys::CreateOwnerWindow();
         bool opened = owner_ != nullptr && sys::OpenClipboard(owner_);
@@ -23,11 +29,12 @@ void TClipboard::Open(int retries) {
                 sys::DestroyOwnerWindow(owner_);
                 owner_ = nullptr;
             }
-            RaiseClipboardBusy(NUVO_HERE);
+            return false;
         }
         emptied_ = false;
     }
     ++openCount_;
+    return true;
 }
 
 void TClipboard::Close() {

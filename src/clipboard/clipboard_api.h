@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "base/ansi.h"
@@ -41,6 +42,13 @@ unsigned EnumClipboardFormats(unsigned format);
 // has room for size units, its zero included; the name's length, 0 when the
 // format has none.
 std::size_t GetRegisteredFormatName(unsigned format, char16_t* name, std::size_t size);
+
+// The number of the registered format name (RegisterClipboardFormatA); 0
+// when the system gives none.
+unsigned RegisterFormat(const char* name);
+// The clipboard's sequence number (GetClipboardSequenceNumber), which every
+// change raises; needs no open clipboard.
+std::uint32_t ClipboardSequence();
 
 // The system's default locale (GetSystemDefaultLCID), whose ANSI code page
 // is the system's.

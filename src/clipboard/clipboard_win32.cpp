@@ -51,6 +51,9 @@ std::size_t GetRegisteredFormatName(unsigned format, char16_t* name, std::size_t
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
+unsigned RegisterFormat(const char* name) { return RegisterClipboardFormatA(name); }
+std::uint32_t ClipboardSequence() { return GetClipboardSequenceNumber(); }
+
 unsigned SystemLocale() { return GetSystemDefaultLCID(); }
 
 unsigned CodePageOfLocale(unsigned locale) {

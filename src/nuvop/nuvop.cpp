@@ -1,23 +1,21 @@
 // nuvop: writes the text on the Windows clipboard to standard output; with
 // no text there, the names of a file list; with /F, the clipboard's formats;
 // with /W, every text copied from then on.
-#include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "base/code_page_win32.h"
 #include "base/failure.h"
-#include "base/wide_text.h"
-#include "clipboard/clipboard.h"
-#include "clipboard/clipboard_api.h"
-#include "clipboard/clipboard_wait_win32.h"
+#include "clipboard/fetch.h"
+#include "clipboard/fetch_worker_win32.h"
+#include "clipboard/file_list.h"
 #include "clipboard/format_names.h"
 #include "command/command_line_win32.h"
 #include "command/nuvop_help_screen_win32.h"
-#include "output/console_win32.h"
+#include "output/sink_win32.h"
 #include "output/standard_output_win32.h"
 #include "run/end_run_win32.h"
-#include "text/line_ends.h"
+#include "run/report_win32.h"
+#include "run/run_control_win32.h"
 #include "watch/watch_rules.h"
 #include "watch/watch_win32.h"
 
@@ -25,232 +23,179 @@ namespace {
 
 using namespace nuvo;
 
-// How the text reaches standard output: bytes of the ANSI code page, UTF-8
-// (/U), or UTF-16 on a console, where every character shows whatever its
-// code page.
-enum class Form {
-    Ansi,
-    Utf8,
-    Console,
-};
-
-Form OutputForm = Form::Ansi;
-// /L: every CR LF written becomes LF.
-bool LfOnly = false;
-LfLineEnds<char> ByteLineEnds;
-LfLineEnds<char16_t> UnitLineEnds;
-
-std::u16string_view Units(std::string_view bytes) {
-    return {reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2};
-}
-
 // Windows gives up on an owner that has not rendered its text after about
 // 30 s; Wine waits as long as the owner lives, keeping every other program
-// out of the clipboard meanwhile. The tests build a copy with a short wait.
+// out of the clipboard meanwhile. The tests build a copy with a short wait,
+// and one that takes the viewer chain where the listener exists.
 #ifndef NUVOP_RENDER_WAIT_MS
 #define NUVOP_RENDER_WAIT_MS 30000
 #endif
-constexpr unsigned kRenderWait = NUVOP_RENDER_WAIT_MS;
+#ifndef NUVOP_FORCE_VIEWER_CHAIN
+#define NUVOP_FORCE_VIEWER_CHAIN 0
+#endif
 
-// One look at the clipboard: a clipboard manager that reads what was just
-// copied keeps it busy for a moment, so a busy clipboard is tried again.
-ReadOptions OneShot() {
-    ReadOptions options;
-    options.busyRetries = kBusyRetries;
-    return options;
+// What the run does, decided once from its command line.
+enum class Output {
+    kText,     // the text, else the file list
+    kFormats,  // /F
+    kWatch,    // /W
+};
+
+struct RunSettings {
+    Output output = Output::kText;
+    OutputForm form = OutputForm::kAnsi;
+    bool lfOnly = false;                   // /L
+    RecordEnd recordEnd = RecordEnd::kLine;  // /Z
+};
+
+RunSettings Decide() {
+    RunSettings run;
+    run.output = FindSwitch("F") != 0   ? Output::kFormats
+                 : FindSwitch("W") != 0 ? Output::kWatch
+                                        : Output::kText;
+    run.form = StandardOutputIsConsole() ? OutputForm::kConsole
+               : FindSwitch("U") != 0    ? OutputForm::kUtf8
+                                         : OutputForm::kAnsi;
+    run.lfOnly = FindSwitch("L") != 0;
+    run.recordEnd = FindSwitch("Z") != 0 ? RecordEnd::kZero : RecordEnd::kLine;
+    return run;
 }
 
-bool ReadText(unsigned format, const std::function<void(std::string_view text)>& use) {
-    return ReadClipboardTextWithin(format, use, OneShot(), kRenderWait);
+// The text is read in the form it is written in: CF_TEXT's bytes as they
+// are, or the Unicode text for UTF-8 and the console.
+unsigned TextFormatOf(OutputForm form) {
+    return form == OutputForm::kAnsi ? sys::kTextFormat : sys::kUnicodeTextFormat;
 }
 
-bool ReadFiles(const std::function<void(const FileList& list)>& use) {
-    return ReadClipboardFilesWithin(use, OneShot(), kRenderWait);
-}
-
-// A reader that has closed the pipe wants no more: that ends the run quietly,
-// once the clipboard is closed again.
-void CheckWritten() {
-    const std::uint32_t error = StandardOutput().TakeError();
-    if (ReaderHasGone(error)) {
-        RaiseReaderGone();
-    }
-    CheckInOut(error);
-}
-
-void WriteBytes(std::string_view bytes) {
-    if (!LfOnly) {
-        StandardOutput().WriteThrough(bytes);
-        CheckWritten();
-        return;
-    }
-    // Made a piece at a time, so that the changed text never needs the room
-    // of the whole.
-    constexpr std::size_t kPieceBytes = 64 * 1024;
-    std::string piece;
-    while (!bytes.empty()) {
-        const std::size_t n = std::min(bytes.size(), kPieceBytes);
-        piece.clear();
-        ByteLineEnds.Append(piece, bytes.substr(0, n));
-        StandardOutput().WriteThrough(piece);
-        CheckWritten();
-        bytes.remove_prefix(n);
-    }
-}
-
-void WriteToConsole(std::u16string_view text) {
-    if (!LfOnly) {
-        CheckInOut(WriteStandardOutputText(text));
-        return;
-    }
-    std::u16string piece;
-    while (!text.empty()) {
-        const std::size_t n = WidePieceLength(text, kLargestConsoleWrite);
-        piece.clear();
-        UnitLineEnds.Append(piece, text.substr(0, n));
-        CheckInOut(WriteStandardOutputText(piece));
-        text.remove_prefix(n);
-    }
-}
-
-// UTF-8 made and written a piece at a time, so that it never needs the room
-// of the whole text.
-void WriteUtf8(std::u16string_view text) {
-    constexpr std::size_t kPieceUnits = 64 * 1024;
-    std::string piece;
-    while (!text.empty()) {
-        const std::size_t n = WidePieceLength(text, kPieceUnits);
-        piece.clear();
-        AppendUtf8(piece, text.substr(0, n));
-        WriteBytes(piece);
-        text.remove_prefix(n);
-    }
-}
-
-// Text in UTF-16, in the output's form; to ANSI bytes as the system converts
-// a Unicode text for CF_TEXT.
-void WriteWide(std::u16string_view text) {
-    switch (OutputForm) {
-        case Form::Console: WriteToConsole(text); break;
-        case Form::Utf8: WriteUtf8(text); break;
-        case Form::Ansi: WriteBytes(AnsiFromWide(text)); break;
-    }
-}
-
-// Text in the ANSI code page, in the output's form.
-void WriteAnsi(std::string_view bytes) {
-    if (OutputForm == Form::Ansi) {
-        WriteBytes(bytes);
-    } else {
-        WriteWide(WideFromAnsi(bytes));
-    }
+void WriteText(Sink& sink, FetchedText& text, bool giveBack = true) {
+    const bool unicode = text.Unicode();
+    text.Use(
+        [&sink, unicode](std::string_view piece) {
+            unicode ? sink.Wide(piece) : sink.Ansi(piece);
+        },
+        giveBack);
 }
 
 // The paths of a file list, one a line, in the list's order.
-void WriteFileList(const FileList& list) {
+void WriteFileList(Sink& sink, const FileList& list) {
     for (const std::string& name : list.names) {
-        if (list.wide) {
-            std::u16string line(Units(name));
-            line += u"\r\n";
-            WriteWide(line);
-        } else {
-            WriteAnsi(name + "\r\n");
-        }
+        list.wide ? sink.Wide(name) : sink.Ansi(name);
+        sink.Ascii("\r\n");
     }
 }
 
 // One line per format on the clipboard: its number and its name.
-void WriteFormats() {
-    for (const ClipboardFormat& format : ListClipboardFormats(kBusyRetries)) {
-        WriteWide(FormatLine(format.format, format.registeredName) + u"\r\n");
+void WriteFormats(Sink& sink, const std::vector<ClipboardFormat>& formats) {
+    for (const ClipboardFormat& format : formats) {
+        sink.Wide(FormatLine(format.format, format.registeredName));
+        sink.Ascii("\r\n");
     }
 }
 
-// A CR held back at the very end had no LF after it.
-void FinishLineEnds() {
-    if (OutputForm == Form::Console) {
-        std::u16string rest;
-        UnitLineEnds.Finish(rest);
-        if (!rest.empty()) {
-            CheckInOut(WriteStandardOutputText(rest));
-        }
-    } else {
-        std::string rest;
-        ByteLineEnds.Finish(rest);
-        StandardOutput().WriteThrough(rest);
-        CheckWritten();
+void OneShot(const RunSettings& run, Sink& sink, FetchWorker& worker) {
+    FetchRequest request;
+    request.formats = run.output == Output::kFormats;
+    request.textFormat = TextFormatOf(run.form);
+    request.fileList = true;
+    // A clipboard manager that reads what was just copied keeps it busy for
+    // a moment.
+    request.busyRetries = kBusyRetries;
+    FetchResult result =
+        worker.Fetch(request, [&sink](FetchedText& text) { WriteText(sink, text); });
+    if (IsFetchFailure(result.outcome)) {
+        throw FetchFailure(result.outcome, NUVO_HERE);
+    }
+    switch (result.outcome) {
+        case FetchOutcome::kText:
+            if (!result.usedInPlace) {
+                WriteText(sink, result.text);
+            }
+            break;
+        case FetchOutcome::kFileList: WriteFileList(sink, ParseFileList(result.fileList)); break;
+        case FetchOutcome::kFormats: WriteFormats(sink, result.formats); break;
+        default: break;
     }
 }
 
-// A whole record with every CR LF made LF.
-template <typename Unit>
-void WithLfLineEnds(std::basic_string<Unit>& record) {
-    std::basic_string<Unit> lf;
-    LfLineEnds<Unit> ends;
-    ends.Append(lf, record);
-    ends.Finish(lf);
-    record.swap(lf);
-}
-
-// One record of the watch in the output's form, built whole and handed over
-// at once: the text and its end.
-void WriteRecord(std::string_view text, RecordEnd end) {
-    if (OutputForm == Form::Console) {
-        std::u16string record(Units(text));
-        record += Units(RecordSuffix(text, end, true));
-        if (LfOnly) {
-            WithLfLineEnds(record);
-        }
-        CheckInOut(WriteStandardOutputText(record));
+// One record of the watch: the text and its end, whole however the run
+// ends (RecordHold), unless it equals the last text written or is empty.
+void WriteRecord(Sink& sink, RecordFilter& filter, RecordEnd end, FetchedText& text) {
+    if (text.Size() == 0) {
         return;
     }
-    std::string record;
-    if (OutputForm == Form::Utf8) {
-        AppendUtf8(record, Units(text));
-    } else {
-        record.assign(text);
+    const auto digestOf = [&text] {
+        TextDigester digester;
+        text.Visit([&digester](std::string_view piece) { digester.Add(piece); });
+        return digester.Finish();
+    };
+    // Only a text as long as the last one can equal it; others are written
+    // first and digested after, so that the digest does not delay them.
+    const bool mayRepeat = filter.MayRepeat(text.Size());
+    if (mayRepeat && !filter.Take(digestOf())) {
+        return;
     }
-    record += RecordSuffix(record, end, false);
-    if (LfOnly) {
-        WithLfLineEnds(record);
+    const bool wide = text.BlockIsUnicode();
+    const std::string_view suffix = RecordSuffix(text.Tail(), end, wide);
+    std::string ascii;
+    for (std::size_t i = 0; i < suffix.size(); i += wide ? 2 : 1) {
+        ascii += suffix[i];
     }
-    StandardOutput().WriteThrough(record);
-    CheckWritten();
+    RecordHold hold;
+    WriteText(sink, text, false);
+    sink.Ascii(ascii);
+    sink.EndText();
+    hold.Finish();
+    if (!mayRepeat) {
+        filter.Take(digestOf());
+    }
 }
 
-[[noreturn]] void Watch(RecordEnd end) {
+[[noreturn]] void Watch(const RunSettings& run, Sink& sink, FetchWorker& worker) {
     AtEndOfRun([](void*) { LeaveClipboardChain(); });
-    WatchClipboard(OutputForm == Form::Ansi ? sys::kTextFormat : sys::kUnicodeTextFormat,
-                   [end](std::string_view text) { WriteRecord(text, end); });
+    const PrivacyFormats privacy = RegisterPrivacyFormats();
+    ClipboardWatch watch({.forceChain = NUVOP_FORCE_VIEWER_CHAIN != 0});
+    FetchRequest request;
+    request.textFormat = TextFormatOf(run.form);
+    request.privacy = &privacy;
+    RecordFilter filter;
+    unsigned busyAttempts = 0;
+    const auto write = [&](FetchedText& text) { WriteRecord(sink, filter, run.recordEnd, text); };
+    for (;;) {
+        watch.AwaitChange(busyAttempts == 0 ? ~0ul : BusyRetryDelay(busyAttempts - 1),
+                          worker.IdleEvent());
+        FetchResult result = worker.Fetch(request, write);
+        if (result.outcome == FetchOutcome::kBusy) {
+            // Tried again after short waits; a newer copy meanwhile is read instead.
+            ++busyAttempts;
+            continue;
+        }
+        busyAttempts = 0;
+        watch.Handled(result.sequence);
+        if (IsFetchFailure(result.outcome)) {
+            // A report for this record; the watch goes on with the next.
+            WriteReport(FetchFailure(result.outcome, NUVO_HERE));
+        } else if (result.outcome == FetchOutcome::kText && !result.usedInPlace) {
+            write(result.text);
+        }
+    }
 }
 
 void Run() {
-    AtEndOfRun([](void*) { FreeClipboard(); });
+    GuardRun();
+    const RunSettings run = Decide();
+    Sink sink(run.form, run.lfOnly);
+    sink.OnProgress(NoteProgress);
     const HelpRequest request = GetHelpRequest();
     if (request != kNoArguments && request != kNoHelp) {
-        ShowNuvopHelpScreen();
-        EndRun(0);
-    }
-    LfOnly = FindSwitch("L") != 0;
-    OutputForm = StandardOutputIsConsole() ? Form::Console
-                 : FindSwitch("U") != 0    ? Form::Utf8
-                                           : Form::Ansi;
-    if (FindSwitch("F") != 0) {
-        WriteFormats();
-    } else if (FindSwitch("W") != 0) {
-        Watch(FindSwitch("Z") != 0 ? RecordEnd::kZero : RecordEnd::kLine);
-    } else if (OutputForm == Form::Ansi) {
-        if (!ReadText(sys::kTextFormat, WriteBytes)) {
-            ReadFiles(WriteFileList);
+        ShowNuvopHelpScreen(sink.Screen());
+    } else {
+        FetchWorker worker(NUVOP_RENDER_WAIT_MS);
+        if (run.output == Output::kWatch) {
+            Watch(run, sink, worker);
         }
-    } else if (!ReadText(sys::kUnicodeTextFormat,
-                         [](std::string_view bytes) { WriteWide(Units(bytes)); })) {
-        ReadFiles(WriteFileList);
+        OneShot(run, sink, worker);
     }
-    if (LfOnly) {
-        FinishLineEnds();
-    }
-    EndRun(0);
+    sink.Finish();
 }
 
 }  // namespace

@@ -50,6 +50,14 @@ void OutputBuffer::HandOver() {
     }
 }
 
+void OutputBuffer::CheckError() {
+    const std::uint32_t error = TakeError();
+    if (readerGoneEnds_ && ReaderHasGone(error)) {
+        RaiseReaderGone();
+    }
+    CheckInOut(error);
+}
+
 bool ReaderHasGone(std::uint32_t error) { return error == 232 || error == 109 || error == 233; }
 
 }  // namespace nuvo

@@ -58,8 +58,11 @@ public:
         error_ = 0;
         return error;
     }
-    // Raises the input/output failure for the kept error, if there is one.
-    void CheckError() { CheckInOut(TakeError()); }
+    // Raises the input/output failure for the kept error, if there is one;
+    // once EndQuietlyWhenReaderGone has been called, the end of a run whose
+    // reader has gone instead.
+    void CheckError();
+    void EndQuietlyWhenReaderGone() { readerGoneEnds_ = true; }
 
 private:
     Opener open_;
@@ -69,6 +72,7 @@ private:
     char bytes_[kSize];
     std::size_t size_ = 0;
     std::uint32_t error_ = 0;
+    bool readerGoneEnds_ = false;
 };
 
 // Whether a refused write's error number says that the pipe's reader has

@@ -11,8 +11,16 @@ void EndOfRunSteps::Add(EndOfRunStep step, void* context) {
 }
 
 void EndOfRunSteps::Take() {
-    while (taken_ < count_) {
-        const Entry& entry = entries_[taken_++];
+    // Each step is claimed by the one thread that takes it: the end of the
+    // run may be asked for from a control handler's thread too.
+    for (;;) {
+        const int index = __atomic_fetch_add(&taken_, 1, __ATOMIC_ACQ_REL);
+        if (index >= count_) {
+            // Left where it stands, so that a step registered later is taken too.
+            __atomic_fetch_sub(&taken_, 1, __ATOMIC_ACQ_REL);
+            return;
+        }
+        const Entry& entry = entries_[index];
         entry.step(entry.context);
     }
 }

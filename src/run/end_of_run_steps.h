@@ -18,7 +18,8 @@ public:
     void Add(EndOfRunStep step, void* context);
 
     // Takes every step not yet taken, each once, also when a second end of
-    // the run (the failure path after a refused hand-over) asks again.
+    // the run (the failure path after a refused hand-over, or a control
+    // handler's thread at the same time) asks again.
     void Take();
 
 private:

@@ -51,7 +51,20 @@ void EndRun(unsigned status) {
     if (const std::uint32_t error = StandardOutput().TakeError(); error != 0 && status == 0) {
         FailurePath(InOutFailure(error, NUVO_HERE));
     }
+    EndProcess(status);
+}
+
+void EndProcess(unsigned status) {
+    Steps.Take();
     RestoreSystemFilter();
+    ExitProcess(status);
+}
+
+void EndProcessAtOnce(unsigned status) {
+    Steps.Take();
+    // The program's thread may be inside a write, or hold a lock of the
+    // runtime's that ExitProcess would wait for.
+    TerminateProcess(GetCurrentProcess(), status);
     ExitProcess(status);
 }
 

@@ -28,6 +28,14 @@ void StartRun();
 // is ignored. Never returns.
 [[noreturn]] void EndRun(unsigned status);
 
+// The way out of the process: takes the registered steps not yet taken,
+// gives the system's filter back and ends the process with status, as the
+// end of EndRun. Never returns.
+[[noreturn]] void EndProcess(unsigned status);
+// The same from a control handler's thread: the steps, then the process
+// ended at once, wherever the program's own thread stands.
+[[noreturn]] void EndProcessAtOnce(unsigned status);
+
 // Writes the three-line report of failure on standard error and ends the run
 // with status 1; hands a failure declined by the system to its debugger.
 [[noreturn]] void FailurePath(Failure failure);

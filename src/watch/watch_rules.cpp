@@ -15,19 +15,11 @@ std::string_view RecordSuffix(std::string_view text, RecordEnd end, bool wide) {
     return wide ? "\r\0\n\0"sv : "\r\n"sv;
 }
 
-bool IsPrivate(const PrivacyMarks& marks) {
-    const auto refuses = [](Permission p) {
-        return p == Permission::kRefused || p == Permission::kUnreadable;
-    };
-    return marks.excludeFromMonitor || marks.viewerIgnore || refuses(marks.history) ||
-           refuses(marks.cloud);
-}
-
-bool RecordFilter::Take(std::string_view text) {
-    if (seen_ && text == last_) {
+bool RecordFilter::Take(const TextDigest& digest) {
+    if (seen_ && digest == last_) {
         return false;
     }
-    last_.assign(text);
+    last_ = digest;
     seen_ = true;
     return true;
 }

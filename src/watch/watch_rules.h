@@ -1,5 +1,5 @@
 // The rules of nuvop's watch of the clipboard that need no Windows: how a
-// record ends, which changes are written, how long a busy clipboard is waited
+// record ends, which texts are written again, how long a busy clipboard is waited
 // for, and when the viewer chain has stopped bringing news.
 #pragma once
 
@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "watch/text_digest.h"
 
 namespace nuvo {
 
@@ -21,41 +23,24 @@ enum class RecordEnd {
 // end yet and gets CR LF.
 std::string_view RecordSuffix(std::string_view text, RecordEnd end, bool wide);
 
-// What a change of the clipboard says of itself through the registered
-// formats that programs add to keep their content out of monitors, histories
-// and clouds.
-enum class Permission {
-    kAbsent,      // not listed
-    kAllowed,     // listed, holding a value other than 0
-    kRefused,     // listed, holding 0
-    kUnreadable,  // listed, but no value of four bytes could be had
-};
-
-struct PrivacyMarks {
-    bool excludeFromMonitor = false;  // "ExcludeClipboardContentFromMonitorProcessing" listed
-    bool viewerIgnore = false;        // "Clipboard Viewer Ignore" listed
-    Permission history = Permission::kAbsent;  // "CanIncludeInClipboardHistory"
-    Permission cloud = Permission::kAbsent;    // "CanUploadToCloudClipboard"
-};
-
-// Whether the content must not be written: either presence mark, or a
-// permission that refuses; a permission that cannot be read refuses too, as
-// the program that set it meant something by it.
-bool IsPrivate(const PrivacyMarks& marks);
-
 // The last text read, against which the next one is compared, so that one
 // copy is written once however many notifications it brings. Changes that are
 // not written (no text, private content) leave it as it was: the records
-// never show that something came between two equal texts.
+// never show that something came between two equal texts. It keeps the
+// text's digest, not the text.
 class RecordFilter {
 public:
-    // Whether text is to be written: true unless it equals the last text
-    // taken; takes it as the last either way.
-    bool Take(std::string_view text);
+    // Whether a text of size bytes may equal the last one taken: only then
+    // need its digest be known before it is written.
+    bool MayRepeat(std::uint64_t size) const { return seen_ && size == last_.size; }
+    // Whether the text of digest is to be written: true unless it equals the
+    // last text taken; takes it as the last either way.
+    bool Take(const TextDigest& digest);
+    bool Take(std::string_view text) { return Take(DigestOf(text)); }
 
 private:
     bool seen_ = false;
-    std::string last_;
+    TextDigest last_;
 };
 
 // The wait before the attempt-th retry (from 0) to open a busy clipboard:

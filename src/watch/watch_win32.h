@@ -1,29 +1,54 @@
-// The watch of the clipboard: every new text, as it is copied, to a writer.
+// The watch of the clipboard: a source of "the clipboard has changed", and
+// nothing more. Reading a change is the fetch's, as for a one-shot read.
 #pragma once
 
-#include <functional>
-#include <string_view>
+#include <cstdint>
+
+#include "watch/watch_rules.h"
 
 namespace nuvo {
 
-// Writes one record: the text and its end, flushed; ends the run itself when
-// the writing cannot go on.
-using RecordWriter = std::function<void(std::string_view text)>;
+struct WatchOptions {
+    // Take the viewer chain even where the listener exists (XP's path, for
+    // a test build on systems that all have the listener).
+    bool forceChain = false;
+};
 
-// Hands write every text that appears on the clipboard from now on (not the
-// one already there): in format (CF_TEXT or CF_UNICODETEXT, the only format
-// ever asked for), copied out and the clipboard closed before write is
-// called. Skipped: changes with no text or an empty one, a text equal to the
-// last one read, content marked private (watch_rules.h), a text that its
-// owner promised and did not render. A busy clipboard is tried again until
-// it opens or a newer change comes, whose text is read instead.
-//
 // Listens for changes where the system can (Vista and later); otherwise it
-// joins the clipboard viewer chain, which it leaves on every way out. A
-// Ctrl+C, Ctrl+Break or a closed console ends the run at once with
-// kControlCExit, never in the middle of a record. A window or registration
-// that cannot be had raises the clipboard failure. Never returns.
-[[noreturn]] void WatchClipboard(unsigned format, const RecordWriter& write);
+// joins the clipboard viewer chain, which it leaves when it is destroyed and
+// on every end of the run (LeaveClipboardChain). One at a time.
+class ClipboardWatch {
+public:
+    // Raises the clipboard failure when its window or registration cannot
+    // be had. Changes from now on are news; the content already there is not.
+    explicit ClipboardWatch(const WatchOptions& options);
+    ClipboardWatch(const ClipboardWatch&) = delete;
+    ClipboardWatch& operator=(const ClipboardWatch&) = delete;
+    ~ClipboardWatch();
+
+    // Waits, dispatching the thread's messages, until a change not yet
+    // handled waits to be read: returns at once when one is pending, or
+    // retryMs after the call when one is pending and retryMs is given (a
+    // busy clipboard tried again). While blocked (a Win32 event handle, or
+    // null) is not set, it does not return: a fetch that was given up on
+    // is still waiting for the system; once it is set, a change that came
+    // meanwhile is pending.
+    void AwaitChange(unsigned long retryMs, void* blocked);
+
+    // The change up to sequence has been handled (read, skipped or
+    // reported); a newer one that came meanwhile stays pending.
+    void Handled(std::uint32_t sequence);
+
+private:
+    friend struct WatchWindow;
+    void Notified();
+
+    bool chain_ = false;
+    bool pending_ = false;
+    std::uint32_t handled_ = 0;
+    ChainCheck check_;
+    unsigned long lastSample_ = 0;
+};
 
 // Takes the watch out of the viewer chain, if it is in, and waits for that a
 // second at most (a neighbour may hang). Safe from any thread, and at any

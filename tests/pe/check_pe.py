@@ -73,6 +73,8 @@ FIXED_STRINGS = {
     "kReportExternalException": "外部例外 %08X",
     # A text that the clipboard lists but whose owner does not hand it over.
     "kReportTextNotDelivered": "クリップボードの所有者からテキストを受け取ることができません",
+    # The same of a file list.
+    "kReportFilesNotDelivered": "クリップボードの所有者からファイルの一覧を受け取ることができません",
 }
 
 

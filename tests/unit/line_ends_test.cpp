@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "text/line_ends.h"
+#include "output/line_ends.h"
 
 namespace nuvo {
 namespace {

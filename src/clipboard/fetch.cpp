@@ -1,0 +1,395 @@
+#include "clipboard/fetch.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "base/messages.h"
+#include "base/wide_text.h"
+#include "clipboard/clipboard_guards.h"
+#include "clipboard/format_names.h"
+
+namespace nuvo {
+
+Failure FetchFailure(FetchOutcome outcome, const void* place) {
+    switch (outcome) {
+        case FetchOutcome::kBusy: return {"Exception", kClipboardBusyMessage, 0, place};
+        case FetchOutcome::kTextNotDelivered:
+        case FetchOutcome::kGivenUp: return {"Exception", kTextNotDeliveredMessage, 0, place};
+        case FetchOutcome::kFileListNotDelivered:
+            return {"Exception", kFileListNotDeliveredMessage, 0, place};
+        case FetchOutcome::kOutOfMemory: return OutOfMemoryFailure(place);
+        default: return {nullptr, 0, 0, place};
+    }
+}
+
+bool IsFetchFailure(FetchOutcome outcome) { return FetchFailure(outcome, nullptr).kind != nullptr; }
+
+std::string_view TextInBlock(const char* bytes, std::size_t size, bool unicode) {
+    if (!unicode) {
+        // memchr wants a block even for no bytes; an empty one may have none.
+        const void* zero = size != 0 ? std::memchr(bytes, '\0', size) : nullptr;
+        return {bytes, zero != nullptr
+                           ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes)
+                           : size};
+    }
+    // Whole UTF-16 units up to the first zero unit; an odd last byte is no unit.
+    std::size_t n = 0;
+    while (n + 1 < size && (bytes[n] != 0 || bytes[n + 1] != 0)) {
+        n += 2;
+    }
+    return {bytes, n};
+}
+
+std::size_t CopyPieceLength(std::string_view text, std::size_t limit, bool unicode) {
+    if (text.size() <= limit) {
+        return text.size();
+    }
+    std::size_t n = unicode ? limit & ~std::size_t{1} : limit;
+    // A high surrogate (D800-DBFF, little-endian) stays with the low one after it.
+    if (unicode && n >= 2 && (static_cast<unsigned char>(text[n - 1]) & 0xFC) == 0xD8) {
+        n -= 2;
+    }
+    return n;
+}
+
+namespace {
+
+constexpr unsigned kUtf8CodePage = 65001;
+
+// The longest start of text, at most limit bytes, that ends on a whole UTF-8
+// sequence; UTF-8 as the ANSI code page has no lead bytes to ask for.
+std::size_t WholeUtf8Length(std::string_view text, std::size_t limit) {
+    std::size_t start = limit;
+    while (start > 0 && limit - start < 3 &&
+           (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) {
+        --start;
+    }
+    if (start == 0) {
+        return limit;
+    }
+    const unsigned char first = static_cast<unsigned char>(text[start - 1]);
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return start - 1 + length > limit ? start - 1 : limit;
+}
+
+// The bytes decoded at once for a text that is handed over decoded.
+constexpr std::size_t kDecodedPieceSize = 32 * 1024;
+
+// The code page of the clipboard's CF_LOCALE, whose language the system
+// itself would decode CF_TEXT in; the ANSI code page when it has none.
+unsigned ClipboardCodePage() {
+    if (const sys::Handle block = sys::GetClipboardData(sys::kLocaleFormat)) {
+        if (sys::GlobalSize(block) >= sizeof(std::uint32_t)) {
+            const BlockLock lock(block);
+            if (lock.Address() != nullptr) {
+                std::uint32_t locale = 0;
+                std::memcpy(&locale, lock.Address(), sizeof locale);
+                if (const unsigned codePage = sys::CodePageOfLocale(locale)) {
+                    return codePage;
+                }
+            }
+        }
+    }
+    return sys::AnsiCodePage();
+}
+
+// A permission's value; asked for only when listed, and set by programs as
+// data at once, so no renderer is woken for it.
+Permission PermissionOf(unsigned format) {
+    if (!sys::IsClipboardFormatAvailable(format)) {
+        return Permission::kAbsent;
+    }
+    const sys::Handle block = sys::GetClipboardData(format);
+    if (block == nullptr || sys::GlobalSize(block) < sizeof(std::uint32_t)) {
+        return Permission::kUnreadable;
+    }
+    const BlockLock lock(block);
+    if (lock.Address() == nullptr) {
+        return Permission::kUnreadable;
+    }
+    std::uint32_t allowed = 0;
+    std::memcpy(&allowed, lock.Address(), sizeof allowed);
+    return allowed != 0 ? Permission::kAllowed : Permission::kRefused;
+}
+
+bool ContentIsPrivate(const PrivacyFormats& formats) {
+    PrivacyMarks seen;
+    seen.excludeFromMonitor = sys::IsClipboardFormatAvailable(formats.excludeFromMonitor);
+    seen.viewerIgnore = sys::IsClipboardFormatAvailable(formats.viewerIgnore);
+    if (seen.excludeFromMonitor || seen.viewerIgnore) {
+        return true;
+    }
+    seen.history = PermissionOf(formats.history);
+    seen.cloud = PermissionOf(formats.cloud);
+    return IsPrivate(seen);
+}
+
+class Closer {
+public:
+    explicit Closer(TClipboard& clipboard) : clipboard_(clipboard) {}
+    Closer(const Closer&) = delete;
+    Closer& operator=(const Closer&) = delete;
+    ~Closer() { clipboard_.Close(); }
+
+private:
+    TClipboard& clipboard_;
+};
+
+}  // namespace
+
+// The copy of a text block into FetchedText, and its hand-over.
+class TextFetch {
+public:
+    static std::size_t PieceLength(const FetchedText& text, std::string_view rest,
+                                   std::size_t limit) {
+        if (!text.decoded_ || rest.size() <= limit) {
+            return CopyPieceLength(rest, limit, text.unicode_);
+        }
+        const std::size_t n =
+            text.codePage_ == kUtf8CodePage
+                ? WholeUtf8Length(rest, limit)
+                : WholeCharacterLength(rest.substr(0, limit), sys::LeadBytesOf(text.codePage_));
+        return n != 0 ? n : limit;
+    }
+
+    static void Describe(FetchedText& text, std::string_view block) {
+        text.size_ = block.size();
+        text.tailSize_ = block.size() < sizeof text.tail_ ? block.size() : sizeof text.tail_;
+        std::memcpy(text.tail_, block.data() + block.size() - text.tailSize_, text.tailSize_);
+    }
+
+    // Copies block piece by piece; false, with nothing held, when the memory
+    // for a piece cannot be had. An empty text is one empty piece.
+    static bool Copy(FetchedText& text, std::string_view block) {
+        Describe(text, block);
+        text.pieces_.reserve(block.size() / TClipboard::kCopyPieceSize + 2);
+        do {
+            const std::size_t n = PieceLength(text, block, TClipboard::kCopyPieceSize);
+            char* piece = static_cast<char*>(sys::TakeMemory(n));
+            if (piece == nullptr) {
+                text.GiveBack();
+                return false;
+            }
+            std::memcpy(piece, block.data(), n);
+            text.pieces_.push_back({piece, n});
+            block.remove_prefix(n);
+        } while (!block.empty());
+        return true;
+    }
+
+    static void Place(FetchedText& text, std::string_view block) {
+        Describe(text, block);
+        text.inPlace_ = true;
+        text.pieces_.assign(1, block);
+    }
+
+    // Hands piece to use as text says: as it is, or decoded a piece at a time.
+    static void HandOver(const FetchedText& text, std::string_view piece,
+                         const std::function<void(std::string_view text)>& use) {
+        if (!text.decoded_) {
+            use(piece);
+            return;
+        }
+        std::vector<char16_t> units(kDecodedPieceSize);
+        do {
+            const std::size_t n = PieceLength(text, piece, kDecodedPieceSize);
+            const std::size_t count =
+                sys::DecodeAnsi(text.codePage_, piece.substr(0, n), units.data());
+            use({reinterpret_cast<const char*>(units.data()), count * sizeof(char16_t)});
+            piece.remove_prefix(n);
+        } while (!piece.empty());
+    }
+
+    static void Decoded(FetchedText& text) {
+        text.decoded_ = true;
+        text.unicode_ = false;
+        text.codePage_ = ClipboardCodePage();
+    }
+
+    static void Unicode(FetchedText& text, bool unicode) { text.unicode_ = unicode; }
+};
+
+FetchedText::FetchedText(FetchedText&& other) noexcept { *this = std::move(other); }
+
+FetchedText& FetchedText::operator=(FetchedText&& other) noexcept {
+    if (this != &other) {
+        GiveBack();
+        unicode_ = other.unicode_;
+        decoded_ = other.decoded_;
+        codePage_ = other.codePage_;
+        inPlace_ = other.inPlace_;
+        size_ = other.size_;
+        pieces_ = std::move(other.pieces_);
+        std::memcpy(tail_, other.tail_, sizeof tail_);
+        tailSize_ = other.tailSize_;
+        other.pieces_.clear();
+        other.inPlace_ = false;
+        other.size_ = 0;
+    }
+    return *this;
+}
+
+FetchedText::~FetchedText() { GiveBack(); }
+
+std::string_view FetchedText::Tail() const { return {tail_, tailSize_}; }
+
+void FetchedText::Visit(const std::function<void(std::string_view piece)>& visit) const {
+    for (const std::string_view piece : pieces_) {
+        visit(piece);
+    }
+}
+
+void FetchedText::Use(const std::function<void(std::string_view text)>& use, bool giveBack) {
+    if (!giveBack) {
+        for (const std::string_view piece : pieces_) {
+            TextFetch::HandOver(*this, piece, use);
+        }
+        return;
+    }
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+        TextFetch::HandOver(*this, pieces_[i], use);
+        if (!inPlace_) {
+            sys::GiveBackMemory(const_cast<char*>(pieces_[i].data()));
+        }
+        pieces_[i] = {};
+    }
+    pieces_.clear();
+}
+
+void FetchedText::GiveBack() {
+    if (!inPlace_) {
+        for (const std::string_view piece : pieces_) {
+            if (piece.data() != nullptr) {
+                sys::GiveBackMemory(const_cast<char*>(piece.data()));
+            }
+        }
+    }
+    pieces_.clear();
+}
+
+namespace {
+
+// The text of the clipboard, held open; kNothing when it holds none, so that
+// a file list may be asked for next.
+FetchOutcome FetchText(const FetchRequest& request, const FetchHooks& hooks,
+                       const std::function<void()>& answer, FetchResult& result) {
+    const bool unicode = request.textFormat == sys::kUnicodeTextFormat;
+    TextFetch::Unicode(result.text, unicode);
+    sys::Handle block = sys::GetClipboardData(request.textFormat);
+    if (block == nullptr && unicode && sys::IsClipboardFormatAvailable(sys::kUnicodeTextFormat)) {
+        // Listed and not delivered: the system could not convert the text
+        // (one of a gigabyte), or its owner does not render it.
+        block = sys::GetClipboardData(sys::kTextFormat);
+        if (block != nullptr) {
+            TextFetch::Decoded(result.text);
+        }
+    }
+    if (block == nullptr) {
+        // The system asks a delayed-rendering owner for the text and gives
+        // null when it does not answer: a text that is there but could not
+        // be had is no empty clipboard.
+        if (sys::IsClipboardFormatAvailable(sys::kTextFormat) ||
+            sys::IsClipboardFormatAvailable(sys::kOemTextFormat) ||
+            sys::IsClipboardFormatAvailable(sys::kUnicodeTextFormat)) {
+            answer();
+            return FetchOutcome::kTextNotDelivered;
+        }
+        return FetchOutcome::kNothing;
+    }
+    answer();
+    const std::size_t size = sys::GlobalSize(block);
+    if (size == 0) {
+        return FetchOutcome::kText;
+    }
+    const BlockLock lock(block);
+    if (lock.Address() == nullptr) {
+        return FetchOutcome::kOutOfMemory;
+    }
+    // Another program's block need not end in a zero; nothing past its size
+    // is read.
+    const std::string_view text = TextInBlock(lock.Address(), size, result.text.BlockIsUnicode());
+    if (!TextFetch::Copy(result.text, text)) {
+        if (!hooks.inPlace) {
+            return FetchOutcome::kOutOfMemory;
+        }
+        TextFetch::Place(result.text, text);
+        hooks.inPlace(result.text);
+        result.text = FetchedText();
+        result.usedInPlace = true;
+    }
+    return FetchOutcome::kText;
+}
+
+FetchOutcome FetchFileList(const std::function<void()>& answer, FetchResult& result) {
+    const sys::Handle handle = sys::GetClipboardData(sys::kFileListFormat);
+    answer();
+    if (handle == nullptr) {
+        // Listed but not given: an owner that did not render it.
+        return sys::IsClipboardFormatAvailable(sys::kFileListFormat)
+                   ? FetchOutcome::kFileListNotDelivered
+                   : FetchOutcome::kNothing;
+    }
+    const std::size_t size = sys::GlobalSize(handle);
+    if (size != 0) {
+        const BlockLock lock(handle);
+        if (lock.Address() == nullptr) {
+            return FetchOutcome::kOutOfMemory;
+        }
+        result.fileList.assign(lock.Address(), size);
+    }
+    return FetchOutcome::kFileList;
+}
+
+void FetchFormats(FetchResult& result) {
+    for (unsigned format = sys::EnumClipboardFormats(0); format != 0;
+         format = sys::EnumClipboardFormats(format)) {
+        ClipboardFormat entry{format, {}};
+        if (StandardFormatName(format).empty()) {
+            // Atom names are at most 255 characters.
+            char16_t name[256];
+            entry.registeredName.assign(name, sys::GetRegisteredFormatName(format, name, 256));
+        }
+        result.formats.push_back(std::move(entry));
+    }
+}
+
+}  // namespace
+
+FetchResult Fetch(TClipboard& clipboard, const FetchRequest& request, const FetchHooks& hooks) {
+    FetchResult result;
+    if (!clipboard.TryOpen(request.busyRetries)) {
+        result.outcome = FetchOutcome::kBusy;
+        return result;
+    }
+    const Closer close(clipboard);
+    bool answered = false;
+    const std::function<void()> answer = [&answered, &hooks] {
+        if (!answered) {
+            answered = true;
+            if (hooks.answered) {
+                hooks.answered();
+            }
+        }
+    };
+    if (request.formats) {
+        FetchFormats(result);
+        result.outcome = FetchOutcome::kFormats;
+    } else if (request.privacy != nullptr && ContentIsPrivate(*request.privacy)) {
+        result.outcome = FetchOutcome::kPrivate;
+    } else {
+        if (request.textFormat != 0) {
+            result.outcome = FetchText(request, hooks, answer, result);
+        }
+        if (result.outcome == FetchOutcome::kNothing && request.fileList) {
+            result.outcome = FetchFileList(answer, result);
+        }
+    }
+    answer();
+    result.sequence = sys::ClipboardSequence();
+    return result;
+}
+
+}  // namespace nuvo
