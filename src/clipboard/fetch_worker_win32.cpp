@@ -91,25 +91,18 @@ private:
 }  // namespace
 
 unsigned WaitDispatching(void* const* handles, unsigned count, unsigned long timeoutMs) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        DWORD wait = timeoutMs;
-        if (timeoutMs != INFINITE) {
-            const DWORD spent = GetTickCount() - start;
-            wait = spent >= timeoutMs ? 0 : timeoutMs - spent;
-        }
-        const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, wait, QS_ALLINPUT);
-        if (woken < WAIT_OBJECT_0 + count) {
-            return woken - WAIT_OBJECT_0;
-        }
-        if (woken != WAIT_OBJECT_0 + count) {
-            return count;
-        }
-        MSG message;
-        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageA(&message);
-        }
+    const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, timeoutMs, QS_ALLINPUT);
+    if (woken < WAIT_OBJECT_0 + count) {
+        return woken - WAIT_OBJECT_0;
     }
+    if (woken != WAIT_OBJECT_0 + count) {
+        return kWaitTimedOut;
+    }
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessageA(&message);
+    }
+    return kWaitDispatched;
 }
 
 FetchWorker::FetchWorker(unsigned boundMs) : shared_(new Shared) {
@@ -166,10 +159,16 @@ FetchResult FetchWorker::Fetch(const FetchRequest& request,
     SetEvent(s.requested);
 
     bool answered = false;
+    const DWORD start = GetTickCount();
     for (;;) {
         HANDLE events[] = {s.done, s.inPlace, s.answered};
-        const unsigned count = answered ? 2 : 3;
-        const unsigned woken = WaitDispatching(events, count, answered ? INFINITE : s.boundMs);
+        const DWORD spent = GetTickCount() - start;
+        const DWORD left = spent >= s.boundMs ? 0 : s.boundMs - spent;
+        const unsigned woken =
+            WaitDispatching(events, answered ? 2 : 3, answered ? INFINITE : left);
+        if (woken == kWaitDispatched) {
+            continue;
+        }
         if (woken == 0) {
             return std::move(s.result);
         }

@@ -47,9 +47,13 @@ private:
     Shared* shared_;
 };
 
-// Waits for one of count handles, or timeoutMs (INFINITE: no limit),
-// dispatching the calling thread's messages meanwhile; gives the index of
-// the handle that was set, or count when the time ran out.
+// Waits for one of count handles, timeoutMs (INFINITE: no limit) or the
+// calling thread's messages, which it dispatches; gives the index of the
+// handle that was set, kWaitTimedOut, or kWaitDispatched once it has
+// dispatched what came (a window procedure may have changed what its
+// caller waits for).
+inline constexpr unsigned kWaitTimedOut = 100;
+inline constexpr unsigned kWaitDispatched = 101;
 unsigned WaitDispatching(void* const* handles, unsigned count, unsigned long timeoutMs);
 
 }  // namespace nuvo

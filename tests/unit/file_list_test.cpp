@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "base/failure.h"
 #include "recording_clipboard.h"
 #include "clipboard/clipboard.h"
+#include "clipboard/fetch.h"
 #include "clipboard/file_list.h"
 
 namespace nuvo {
@@ -84,6 +86,22 @@ TEST(ParseFileList, NamesInOrderNeverPastTheBlock) {
         EXPECT_EQ(list.wide, c.wide) << c.name;
         EXPECT_EQ(list.names, c.names) << c.name;
     }
+}
+
+// A read of the file list alone through the fetch, as nuvop makes it when
+// there is no text: raises the failure of a failed fetch, then uses the list.
+bool ReadClipboardFiles(const std::function<void(const FileList& list)>& use) {
+    FetchRequest request;
+    request.fileList = true;
+    const FetchResult result = Fetch(Clipboard(), request);
+    if (IsFetchFailure(result.outcome)) {
+        throw FetchFailure(result.outcome, nullptr);
+    }
+    if (result.outcome != FetchOutcome::kFileList) {
+        return false;
+    }
+    use(ParseFileList(result.fileList));
+    return true;
 }
 
 // Reading copies the block out and closes the clipboard before the names are used.

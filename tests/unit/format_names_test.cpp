@@ -5,6 +5,7 @@
 
 #include "recording_clipboard.h"
 #include "clipboard/clipboard.h"
+#include "clipboard/fetch.h"
 #include "clipboard/format_names.h"
 
 namespace nuvo {
@@ -70,7 +71,8 @@ TEST(ClipboardFormats, ListsInOrderWithoutAskingForData) {
     };
     for (const Row& row : rows) {
         recording::Reset(row.script);
-        const std::vector<ClipboardFormat> formats = ListClipboardFormats();
+        const std::vector<ClipboardFormat> formats =
+            Fetch(Clipboard(), {.formats = true}).formats;
         FreeClipboard();
         ASSERT_EQ(formats.size(), row.formats.size()) << row.name;
         for (std::size_t i = 0; i < formats.size(); ++i) {

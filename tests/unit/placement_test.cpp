@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "recording_clipboard.h"
 #include "clipboard/clipboard.h"
 #include "clipboard/clipboard_api.h"
+#include "clipboard/fetch.h"
 
 namespace nuvo {
 namespace {
@@ -303,6 +305,36 @@ TEST_P(UnicodePlacement, BesideTheUnchangedBytesOrNotAtAll) {
 
 INSTANTIATE_TEST_SUITE_P(Table, UnicodePlacement, testing::ValuesIn(kUnicodeForms),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// What a one-shot read of the text may do besides reading.
+struct ReadOptions {
+    int busyRetries = 0;
+    std::function<void()> answered;
+};
+
+// The one-shot read of a text through the fetch, as nuvop makes it: raises
+// the failure of a failed fetch, hands the text to use (in place, with the
+// clipboard open, when no copy can be had), and says whether there was one.
+bool ReadClipboardText(unsigned format, const std::function<void(std::string_view text)>& use,
+                       const ReadOptions& options = {}) {
+    FetchRequest request;
+    request.textFormat = format;
+    request.busyRetries = options.busyRetries;
+    FetchHooks hooks;
+    hooks.answered = options.answered;
+    hooks.inPlace = [&use](FetchedText& text) { text.Use(use); };
+    FetchResult result = Fetch(Clipboard(), request, hooks);
+    if (IsFetchFailure(result.outcome)) {
+        throw FetchFailure(result.outcome, nullptr);
+    }
+    if (result.outcome != FetchOutcome::kText) {
+        return false;
+    }
+    if (!result.usedInPlace) {
+        result.text.Use(use);
+    }
+    return true;
+}
 
 Calls CopiedRead(std::size_t size) {
     return {"GlobalSize", "GlobalLock", "TakeMemory " + std::to_string(size), "GlobalUnlock"};

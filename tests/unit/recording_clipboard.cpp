@@ -37,6 +37,7 @@ std::unique_ptr<ItemBlock> Item;
 std::unique_ptr<ItemBlock> UnicodeItem;
 std::unique_ptr<ItemBlock> LocaleItem;
 std::unique_ptr<ItemBlock> FileListItem;
+std::vector<std::pair<unsigned, std::unique_ptr<ItemBlock>>> RegisteredItems;
 int WindowToken;
 int Opens = 0;
 int Allocs = 0;
@@ -53,6 +54,17 @@ void Reset(const Script& script) {
     UnicodeItem.reset();
     LocaleItem.reset();
     FileListItem.reset();
+    RegisteredItems.clear();
+    for (const auto& [format, bytes] : script.registeredItems) {
+        std::unique_ptr<ItemBlock> item;
+        if (bytes) {
+            item = std::make_unique<ItemBlock>();
+            item->handle = std::string(*bytes);
+            item->bytes = std::make_unique<char[]>(bytes->size());
+            std::copy(bytes->begin(), bytes->end(), item->bytes.get());
+        }
+        RegisteredItems.emplace_back(format, std::move(item));
+    }
     Opens = Allocs = Locks = 0;
     for (auto [from, to] : {std::pair{&script.textItem, &Item},
                             {&script.unicodeItem, &UnicodeItem},
@@ -84,6 +96,11 @@ ItemBlock* ItemOf(void* handle) {
     for (const auto* item : {&Item, &UnicodeItem, &LocaleItem, &FileListItem}) {
         if (*item && handle == &(*item)->handle) {
             return item->get();
+        }
+    }
+    for (const auto& [format, item] : RegisteredItems) {
+        if (item && handle == &item->handle) {
+            return item.get();
         }
     }
     return nullptr;
@@ -156,6 +173,11 @@ Handle GetClipboardData(unsigned format) {
     if (format == kFileListFormat) {
         return FileListItem ? &FileListItem->handle : nullptr;
     }
+    for (const auto& [number, item] : RegisteredItems) {
+        if (number == format) {
+            return item ? &item->handle : nullptr;
+        }
+    }
     return nullptr;
 }
 
@@ -185,8 +207,28 @@ std::size_t GetRegisteredFormatName(unsigned format, char16_t* name, std::size_t
 
 bool IsClipboardFormatAvailable(unsigned format) {
     TheLog.calls.push_back("IsClipboardFormatAvailable " + std::to_string(format));
-    return TheScript.textListed || (TheScript.unicodeListed && format == kUnicodeTextFormat);
+    for (const auto& item : RegisteredItems) {
+        if (item.first == format) {
+            return true;
+        }
+    }
+    return TheScript.textListed || (TheScript.unicodeListed && format == kUnicodeTextFormat) ||
+           (TheScript.fileListListed && format == kFileListFormat);
 }
+
+unsigned RegisterFormat(const char* name) {
+    const std::string_view names[] = {"ExcludeClipboardContentFromMonitorProcessing",
+                                      "Clipboard Viewer Ignore", "CanIncludeInClipboardHistory",
+                                      "CanUploadToCloudClipboard"};
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (names[i] == name) {
+            return kMarkFormats[i];
+        }
+    }
+    return 0;
+}
+
+std::uint32_t ClipboardSequence() { return TheScript.sequence; }
 
 unsigned CodePageOfLocale(unsigned locale) {
     TheLog.calls.push_back("CodePageOfLocale " + std::to_string(locale));

@@ -2,6 +2,7 @@
 // each call and can be told to refuse one.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,11 @@ struct Script {
     int failingAlloc = 0;  // GlobalAlloc fails on this call (1 the first), 0 none
     int failingLock = 0;   // GlobalLock fails on this call, 0 none
     std::optional<std::string_view> fileListItem = {};  // the CF_HDROP block's bytes
+    bool fileListListed = false;  // CF_HDROP is listed even when no block is given
+    // Registered formats listed, each with its block's bytes (none: listed,
+    // not delivered); RegisterFormat gives kMarkFormats' numbers.
+    std::vector<std::pair<unsigned, std::optional<std::string_view>>> registeredItems = {};
+    std::uint32_t sequence = 0;  // what ClipboardSequence gives
     // What EnumClipboardFormats gives, in order, and the registered names.
     std::vector<unsigned> formats = {};
     std::vector<std::pair<unsigned, std::u16string_view>> formatNames = {};
@@ -52,6 +58,11 @@ inline constexpr unsigned kSystemLocale = 0x0411;
 inline constexpr unsigned kAnsiCodePage = 1252;
 inline constexpr unsigned kShiftJisLocale = 0x0411;
 inline constexpr unsigned kUtf8Locale = 0xFDE9;
+
+// The numbers RegisterFormat gives the privacy marks' names, in the order
+// ExcludeClipboardContentFromMonitorProcessing, Clipboard Viewer Ignore,
+// CanIncludeInClipboardHistory, CanUploadToCloudClipboard; other names get 0.
+inline constexpr unsigned kMarkFormats[4] = {0xC101, 0xC102, 0xC103, 0xC104};
 
 // Resets the log and sets what the next calls do.
 void Reset(const Script& script);

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clipboard/privacy.h"
 #include "watch/watch_rules.h"
 
 namespace nuvo {
@@ -188,6 +189,62 @@ TEST_P(ChainHealth, CutOnlyWhenChangesStayUnannounced) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ChainHealth, testing::ValuesIn(kChainCases),
                          [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace nuvo
+
+namespace nuvo {
+namespace {
+
+std::string Hex(const TextDigest& digest) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (const std::uint8_t byte : digest.hash) {
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 15];
+    }
+    return hex;
+}
+
+// SHA-256's own test vectors, each text handed over whole and in pieces of
+// every awkward size: the digest is the same however the text is cut.
+TEST(TextDigest, KnownDigestsWhateverThePieces) {
+    const std::string million(1000000, 'a');
+    const struct {
+        const char* name;
+        std::string_view text;
+        const char* hex;
+    } table[] = {
+        {"empty", "", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"two_blocks_of_padding", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {"a_million_a", million, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(Hex(DigestOf(row.text)), row.hex);
+        EXPECT_EQ(DigestOf(row.text).size, row.text.size());
+        for (const std::size_t step : {1u, 7u, 63u, 64u, 65u, 4096u}) {
+            TextDigester digester;
+            for (std::size_t at = 0; at < row.text.size(); at += step) {
+                digester.Add(row.text.substr(at, step));
+            }
+            EXPECT_EQ(Hex(digester.Finish()), row.hex) << "pieces of " << step;
+        }
+    }
+}
+
+// A text of another length is no repeat: it is written before its digest is made.
+TEST(RecordFilter, OnlyATextAsLongAsTheLastMayRepeat) {
+    RecordFilter filter;
+    EXPECT_FALSE(filter.MayRepeat(0));
+    EXPECT_TRUE(filter.Take("abc"));
+    EXPECT_TRUE(filter.MayRepeat(3));
+    EXPECT_FALSE(filter.MayRepeat(4));
+    EXPECT_FALSE(filter.Take(DigestOf("abc")));
+    EXPECT_TRUE(filter.Take(DigestOf("abd")));
+}
 
 }  // namespace
 }  // namespace nuvo

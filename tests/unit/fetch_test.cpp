@@ -1,0 +1,252 @@
+// The one fetch beyond a text alone: what one open decides, which data it
+// asks for, and what it says instead of raising.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/messages.h"
+#include "clipboard/clipboard.h"
+#include "clipboard/fetch.h"
+#include "clipboard/file_list.h"
+#include "recording_clipboard.h"
+
+namespace nuvo {
+namespace {
+
+using namespace std::string_literals;
+using namespace std::string_view_literals;
+using Calls = std::vector<std::string>;
+
+const Calls kOpen = {"CreateOwnerWindow", "OpenClipboard"};
+const Calls kClose = {"CloseClipboard", "DestroyOwnerWindow"};
+const Calls kNoText = {"GetClipboardData 1", "IsClipboardFormatAvailable 1",
+                       "IsClipboardFormatAvailable 7", "IsClipboardFormatAvailable 13"};
+const Calls kCopied = {"GlobalSize", "GlobalLock", "GlobalUnlock"};
+
+Calls Join(std::initializer_list<Calls> parts) {
+    Calls all;
+    for (const Calls& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+// A list of one ANSI name: the 20-byte header, then "C:\a", its zero and the list's.
+const std::string kList = "\x14\0\0\0"s + std::string(16, '\0') + "C:\\a\0\0"s;
+
+const PrivacyFormats kPrivacy = {recording::kMarkFormats[0], recording::kMarkFormats[1],
+                                 recording::kMarkFormats[2], recording::kMarkFormats[3]};
+
+struct FetchCase {
+    const char* name;
+    FetchRequest request;
+    recording::Script script;
+    FetchOutcome outcome;
+    Calls calls;
+};
+
+void PrintTo(const FetchCase& c, std::ostream* os) { *os << c.name; }
+
+const FetchRequest kTextOrFiles = {.textFormat = sys::kTextFormat, .fileList = true};
+const FetchRequest kWatched = {.textFormat = sys::kTextFormat, .privacy = &kPrivacy};
+
+// Marks as the recording clipboard lists them; a permission holds a DWORD.
+std::pair<unsigned, std::optional<std::string_view>> Mark(int index,
+                                                          std::optional<std::string_view> value) {
+    return {recording::kMarkFormats[index], value};
+}
+
+const Calls kMarksAbsent = {"IsClipboardFormatAvailable 49409", "IsClipboardFormatAvailable 49410",
+                            "IsClipboardFormatAvailable 49411", "IsClipboardFormatAvailable 49412"};
+
+const FetchCase kFetches[] = {
+    // No text: the file list in the same open, asked for only then.
+    {"file_list_when_there_is_no_text",
+     kTextOrFiles,
+     {.fileListItem = std::string_view(kList)},
+     FetchOutcome::kFileList,
+     Join({kOpen, kNoText, {"GetClipboardData 15"}, kCopied, kClose})},
+    {"text_wins_over_a_file_list",
+     kTextOrFiles,
+     {.textItem = "a\0"sv, .fileListItem = std::string_view(kList)},
+     FetchOutcome::kText,
+     Join({kOpen, {"GetClipboardData 1", "GlobalSize", "GlobalLock", "TakeMemory 1"},
+           {"GlobalUnlock"}, kClose})},
+    {"neither_text_nor_files",
+     kTextOrFiles,
+     {},
+     FetchOutcome::kNothing,
+     Join({kOpen, kNoText, {"GetClipboardData 15", "IsClipboardFormatAvailable 15"}, kClose})},
+    // A list promised and then declined is no busy clipboard.
+    {"file_list_declined",
+     kTextOrFiles,
+     {.fileListListed = true},
+     FetchOutcome::kFileListNotDelivered,
+     Join({kOpen, kNoText, {"GetClipboardData 15", "IsClipboardFormatAvailable 15"}, kClose})},
+    // A text declined is its own report; the file list is not asked for then.
+    {"text_declined_asks_for_no_file_list",
+     kTextOrFiles,
+     {.textListed = true, .fileListItem = std::string_view(kList)},
+     FetchOutcome::kTextNotDelivered,
+     Join({kOpen, {"GetClipboardData 1", "IsClipboardFormatAvailable 1"}, kClose})},
+    // The watch's fetch tries a busy clipboard once: the watch itself waits.
+    {"busy_without_retries",
+     kWatched,
+     {.openFailures = 1, .textItem = "a\0"sv},
+     FetchOutcome::kBusy,
+     {"CreateOwnerWindow", "OpenClipboard", "DestroyOwnerWindow"}},
+    {"formats_ask_for_no_data",
+     {.textFormat = sys::kTextFormat, .fileList = true, .formats = true},
+     {.textItem = "a\0"sv, .formats = {1, 15}},
+     FetchOutcome::kFormats,
+     Join({kOpen, {"EnumClipboardFormats 0", "EnumClipboardFormats 1", "EnumClipboardFormats 15"},
+           kClose})},
+    // Private content: the text is never asked for.
+    {"excluded_from_monitors",
+     kWatched,
+     {.textItem = "secret\0"sv, .registeredItems = {Mark(0, "\0"sv)}},
+     FetchOutcome::kPrivate,
+     Join({kOpen, {"IsClipboardFormatAvailable 49409", "IsClipboardFormatAvailable 49410"},
+           kClose})},
+    {"ignored_by_viewers",
+     kWatched,
+     {.textItem = "secret\0"sv, .registeredItems = {Mark(1, std::nullopt)}},
+     FetchOutcome::kPrivate,
+     Join({kOpen, {"IsClipboardFormatAvailable 49409", "IsClipboardFormatAvailable 49410"},
+           kClose})},
+    {"history_refused",
+     kWatched,
+     {.textItem = "secret\0"sv, .registeredItems = {Mark(2, "\0\0\0\0"sv)}},
+     FetchOutcome::kPrivate,
+     Join({kOpen,
+           {"IsClipboardFormatAvailable 49409", "IsClipboardFormatAvailable 49410",
+            "IsClipboardFormatAvailable 49411", "GetClipboardData 49411", "GlobalSize",
+            "GlobalLock", "GlobalUnlock", "IsClipboardFormatAvailable 49412"},
+           kClose})},
+    {"cloud_unreadable",
+     kWatched,
+     {.textItem = "secret\0"sv, .registeredItems = {Mark(3, "\1"sv)}},
+     FetchOutcome::kPrivate,
+     Join({kOpen,
+           {"IsClipboardFormatAvailable 49409", "IsClipboardFormatAvailable 49410",
+            "IsClipboardFormatAvailable 49411", "IsClipboardFormatAvailable 49412",
+            "GetClipboardData 49412", "GlobalSize"},
+           kClose})},
+    {"both_permissions_allow",
+     kWatched,
+     {.textItem = "public\0"sv,
+      .registeredItems = {Mark(2, "\1\0\0\0"sv), Mark(3, "\2\0\0\0"sv)}},
+     FetchOutcome::kText,
+     Join({kOpen,
+           {"IsClipboardFormatAvailable 49409", "IsClipboardFormatAvailable 49410",
+            "IsClipboardFormatAvailable 49411", "GetClipboardData 49411", "GlobalSize",
+            "GlobalLock", "GlobalUnlock", "IsClipboardFormatAvailable 49412",
+            "GetClipboardData 49412", "GlobalSize", "GlobalLock", "GlobalUnlock",
+            "GetClipboardData 1", "GlobalSize", "GlobalLock", "TakeMemory 6", "GlobalUnlock"},
+           kClose})},
+    {"no_marks_at_all",
+     kWatched,
+     {.textItem = "public\0"sv},
+     FetchOutcome::kText,
+     Join({kOpen, kMarksAbsent,
+           {"GetClipboardData 1", "GlobalSize", "GlobalLock", "TakeMemory 6", "GlobalUnlock"},
+           kClose})},
+};
+
+class Fetching : public testing::TestWithParam<FetchCase> {};
+
+TEST_P(Fetching, OneOpenDecidesAndAsksOnlyForWhatItTakes) {
+    const FetchCase& c = GetParam();
+    recording::Script script = c.script;
+    script.sequence = 77;
+    recording::Reset(script);
+    {
+        const FetchResult result = Fetch(Clipboard(), c.request);
+        EXPECT_EQ(result.outcome, c.outcome);
+        if (c.outcome != FetchOutcome::kBusy) {
+            EXPECT_EQ(result.sequence, 77u);
+        }
+        if (c.outcome == FetchOutcome::kFileList) {
+            EXPECT_EQ(ParseFileList(result.fileList).names, std::vector<std::string>{"C:\\a"});
+        }
+        if (c.outcome == FetchOutcome::kFormats) {
+            ASSERT_EQ(result.formats.size(), 2u);
+            EXPECT_EQ(result.formats[1].format, 15u);
+        }
+    }
+    FreeClipboard();
+    Calls calls = recording::Recorded().calls;
+    // The copy's memory, given back with the result, is no call of the fetch.
+    std::erase(calls, "GiveBackMemory");
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(recording::Recorded().liveWindows, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Fetching, testing::ValuesIn(kFetches),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// Each failed outcome is reported by its own text; the others are none.
+TEST(FetchFailure, EachOutcomeItsOwnReport) {
+    const struct {
+        FetchOutcome outcome;
+        const char* kind;
+        MessageId message;
+    } table[] = {
+        {FetchOutcome::kBusy, "Exception", kClipboardBusyMessage},
+        {FetchOutcome::kTextNotDelivered, "Exception", kTextNotDeliveredMessage},
+        {FetchOutcome::kGivenUp, "Exception", kTextNotDeliveredMessage},
+        {FetchOutcome::kFileListNotDelivered, "Exception", kFileListNotDeliveredMessage},
+        {FetchOutcome::kOutOfMemory, "EOutOfMemory", kOutOfMemoryMessage},
+        {FetchOutcome::kNothing, nullptr, 0},
+        {FetchOutcome::kText, nullptr, 0},
+        {FetchOutcome::kPrivate, nullptr, 0},
+    };
+    for (const auto& row : table) {
+        const Failure failure = FetchFailure(row.outcome, nullptr);
+        EXPECT_EQ(IsFetchFailure(row.outcome), row.kind != nullptr);
+        if (row.kind == nullptr) {
+            EXPECT_EQ(failure.kind, nullptr);
+            continue;
+        }
+        EXPECT_STREQ(failure.kind, row.kind);
+        EXPECT_EQ(failure.message, row.message);
+        EXPECT_FALSE(MessageText(failure.message).empty());
+    }
+}
+
+// The watch tells a record's end and a repeat from what the fetch keeps of
+// the text: its size, its last bytes, its pieces as they lay.
+TEST(FetchedText, TellsItsSizeAndEndWithoutAnotherCopy) {
+    std::string item(TClipboard::kCopyPieceSize + 5, 'x');
+    item += "\r\n";
+    item.push_back('\0');
+    recording::Reset({.textItem = std::string_view(item)});
+    {
+        FetchResult result = Fetch(Clipboard(), {.textFormat = sys::kTextFormat});
+        ASSERT_EQ(result.outcome, FetchOutcome::kText);
+        EXPECT_EQ(result.text.Size(), item.size() - 1);
+        EXPECT_EQ(result.text.Tail(), "xx\r\n");
+        std::size_t visited = 0;
+        int pieces = 0;
+        result.text.Visit([&](std::string_view piece) {
+            visited += piece.size();
+            ++pieces;
+        });
+        EXPECT_EQ(visited, item.size() - 1);
+        EXPECT_EQ(pieces, 2);
+        // Kept for a digest after the use, given back with the text.
+        std::size_t used = 0;
+        result.text.Use([&](std::string_view piece) { used += piece.size(); }, false);
+        EXPECT_EQ(used, visited);
+        const Calls& calls = recording::Recorded().calls;
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "GiveBackMemory"), 0);
+    }
+    FreeClipboard();
+    const Calls& calls = recording::Recorded().calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "GiveBackMemory"), 2);
+}
+
+}  // namespace
+}  // namespace nuvo
