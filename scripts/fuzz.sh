@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets for longer than the test run does, by hand:
-#   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]   (default 600 s; reader command_line)
+#   scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]   (default 600 s; every target,
+#   one for each folder of tests/fuzz/corpus/)
 # New inputs that grow coverage land in build/fuzz/corpus-<target>; a crash
 # leaves its input in build/fuzz/ (crash-*), to be added to tests/fuzz/corpus/.
 set -euo pipefail
@@ -8,7 +9,11 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
 targets=("$@")
-[ "${#targets[@]}" -gt 0 ] || targets=(reader command_line)
+if [ "${#targets[@]}" -eq 0 ]; then
+    for corpus in tests/fuzz/corpus/*/; do
+        targets+=("$(basename "$corpus")")
+    done
+fi
 
 bash scripts/setup.sh
 cmake --preset fuzz >/dev/null
