@@ -30,6 +30,7 @@ fixtures = {}
 
 BUSY = "クリップボードを開くことができません."
 NOT_DELIVERED = "クリップボードの所有者からテキストを受け取ることができません."
+FILES_NOT_DELIVERED = "クリップボードの所有者からファイルの一覧を受け取ることができません."
 # How long nuvop_short_wait.exe (nuvop.exe built with a short wait) waits for
 # a late renderer, and the shipped nuvop.exe: seconds.
 SHORT_WAIT = 3
@@ -201,6 +202,20 @@ def refused_writes():
     check_nuvop_report(result, "EInOutError", "I/O エラー (105).")
 
 
+def help_screen_into_a_reader_that_has_gone():
+    # As with the text: a reader that has gone wants nothing more. (A missing
+    # standard output stays a report: see help_screens.)
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    try:
+        result = run_nuvop("/?", stdout=write_end)
+    finally:
+        os.close(write_end)
+    check(result.returncode == 0, f"exit status {result.returncode}, expected 0",
+          result.stderr.decode("cp932", errors="replace"))
+    check(result.stderr == b"", "something on standard error", result.stderr)
+
+
 def help_screens():
     fill_clipboard()
     screen = fixtures["nuvop.txt"]
@@ -323,6 +338,26 @@ def promised_text_never_delivered():
     finally:
         owner.communicate(timeout=TIMEOUT)
     check_output(result, b"", "silent owner gone")
+
+
+def promised_file_list_never_delivered():
+    # An owner that promises a file list alone, no text, and declines to
+    # render it: the list is there and cannot be had, which is neither an
+    # empty clipboard nor a busy one. /U reads the list too.
+    owner = start_owner("promise-files", "20")
+    try:
+        formats = clipview("formats")
+        check(formats == "15 CF_HDROP\n", "the owner's promise is not a file list alone",
+              formats)
+        for arguments in ["", "/U"]:
+            result = unchanged_by(lambda: run_nuvop(*arguments.split()))
+            check(result.stdout == b"", f"{arguments}: something on standard output",
+                  result.stdout)
+            check(result.returncode == 1, f"{arguments}: exit status {result.returncode}",
+                  result.stderr.decode("cp932", errors="replace"))
+            check_nuvop_report(result, "Exception", FILES_NOT_DELIVERED)
+    finally:
+        end_owner(owner)
 
 
 def every_kind_of_character():
@@ -735,8 +770,10 @@ CASES = {
         clipboard_held_open,
         refused_writes,
         help_screens,
+        help_screen_into_a_reader_that_has_gone,
         slow_reader_leaves_the_clipboard_free,
         promised_text_never_delivered,
+        promised_file_list_never_delivered,
         every_kind_of_character,
         ill_formed_utf16_to_utf8,
         surrogate_pair_at_a_console_write_boundary,

@@ -5,31 +5,41 @@ Each case starts nuvop.exe /W through watch_run.exe (a console of its own,
 every run bounded in time and ended by a Ctrl+C event unless the case ends it
 otherwise), waits until the watch writes a first text of the test's own,
 then lets clip_writer.exe (and chain_neighbour.exe, xclip) act, and compares
-the records written after that first one with the row's.
+the records written after that first one with the row's. The viewer chain's
+rows run NUVOP_CHAIN, nuvop.exe built to take the chain although the system
+has the listener; the rows of a late renderer NUVOP_SHORT_WAIT, built to give
+up on it after 3 s.
 
     watch_test.py --list
     watch_test.py --nuvo NUVO --clipview CLIPVIEW --launch LAUNCH --nuvop NUVOP
                   --clip_writer CLIP_WRITER --chain_neighbour CHAIN_NEIGHBOUR
-                  --watch_run WATCH_RUN CASE
+                  --watch_run WATCH_RUN --nuvop_chain NUVOP_CHAIN
+                  --nuvop_short_wait NUVOP_SHORT_WAIT CASE
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
+import hashlib
 import os
+import re
 import select
 import subprocess
 import sys
 import time
 from dataclasses import dataclass, field
 
-from harness import (SESSION, TIMEOUT, WINE_RUN, check, check_report, row_cases,
-                     run_case_main, scratch_path, tools, windows_path, wine, wine_error)
+from capacity_test import feed_nuvo
+from harness import (SESSION, TIMEOUT, WINE_RUN, CaseFailed, check, check_report, report_pattern,
+                     row_cases, run_case_main, scratch_path, tools, windows_path, wine, wine_error)
 
-# The environment variable that makes nuvop's watch take the viewer chain
-# although Wine has the listener: the tests' own, documented as such.
-CHAIN = "NUVOP_TEST_ONLY_VIEWER_CHAIN_7Q4K"
 CONTROL_C_EXIT = "0xC000013A"
-# No run of a case lasts longer than this, whatever goes wrong.
+# No run of a case lasts longer than this, whatever goes wrong (unless the
+# case gives a limit of its own).
 RUN_LIMIT = 90
+NOT_DELIVERED = "クリップボードの所有者からテキストを受け取ることができません."
+# How long nuvop.exe waits for a late renderer before its report, in seconds:
+# the short-wait build and the shipped one.
+SHORT_WAIT = 3
+FULL_WAIT = 30
 
 
 def hexed(text):
@@ -50,39 +60,51 @@ def text(t):
 
 class Watch:
     """nuvop.exe with arguments, under watch_run.exe; its records on a pipe
-    (or stdout, a file object), read as they come."""
+    (or stdout, a file object), read as they come, and its standard error
+    too. program: another build of nuvop.exe; chain: the one that takes the
+    viewer chain; limit: watch_run.exe's bound on the run, in seconds."""
 
-    def __init__(self, arguments="/W", chain=False, stdout=None, shell_prefix=None):
+    def __init__(self, arguments="/W", chain=False, stdout=None, shell_prefix=None, program=None,
+                 limit=RUN_LIMIT):
         switches = arguments.upper().split()
         self.end = b"\0" if "/Z" in switches else b"\n" if "/L" in switches else b"\r\n"
+        self.limit = limit
         self.status_path = scratch_path("watch_status.txt")
         if os.path.exists(self.status_path):
             os.remove(self.status_path)
-        line = f'"{windows_path(tools.nuvop)}" {arguments}'
+        if chain:
+            check(program is None, "a watch on the chain runs nuvop_chain, no other program")
+            program = tools.nuvop_chain
+        line = f'"{windows_path(program or tools.nuvop)}" {arguments}'
         command = [WINE_RUN, tools.watch_run, "--cmdline-hex=" + line.encode("cp932").hex(),
-                   "--status=" + windows_path(self.status_path), f"--timeout={RUN_LIMIT}"]
+                   "--status=" + windows_path(self.status_path), f"--timeout={limit}"]
         if shell_prefix:
             command = ["bash", "-c", shell_prefix + ' "$@"', "bash", *command]
-        env = dict(os.environ)
-        env.pop(CHAIN, None)
-        if chain:
-            env[CHAIN] = "1"
         self.process = subprocess.Popen(command, stdin=subprocess.PIPE,
                                         stdout=stdout if stdout is not None else subprocess.PIPE,
-                                        stderr=subprocess.PIPE, env=env)
+                                        stderr=subprocess.PIPE)
         self.output = b""
         self.start = 0
+        # What the watch has written on standard error so far, read as it goes.
+        self.errors = b""
+        self.errors_open = True
 
     def read(self, seconds):
         """Takes what the watch has written within seconds (less once it
-        has written something)."""
-        if self.process.stdout is None:
+        has written something), on standard output and standard error."""
+        streams = [self.process.stderr] if self.errors_open else []
+        if self.process.stdout is not None and not self.process.stdout.closed:
+            streams.append(self.process.stdout)
+        if not streams:
             time.sleep(seconds)
             return
-        ready, _, _ = select.select([self.process.stdout], [], [], seconds)
-        if ready:
-            chunk = os.read(self.process.stdout.fileno(), 1 << 20)
-            self.output += chunk
+        ready, _, _ = select.select(streams, [], [], seconds)
+        if self.process.stderr in ready:
+            chunk = os.read(self.process.stderr.fileno(), 1 << 16)
+            self.errors += chunk
+            self.errors_open = chunk != b""
+        if self.process.stdout in ready:
+            self.output += os.read(self.process.stdout.fileno(), 1 << 20)
 
     def await_record(self, record, seconds=10):
         deadline = time.monotonic() + seconds
@@ -90,7 +112,7 @@ class Watch:
             left = deadline - time.monotonic()
             check(left > 0, f"no record {record!r} within {seconds} s",
                   f"written: {self.output!r}")
-            check(self.process.poll() is None, "the watch ended early", self.stderr_now())
+            check(self.process.poll() is None, "the watch ended early", self.ended())
             self.read(min(left, 0.1))
 
     def ready(self):
@@ -115,25 +137,58 @@ class Watch:
         at = self.output.index(marker + self.end, self.start)
         return self.output[self.start:at]
 
+    def await_report(self, message, seconds):
+        """Waits until standard error holds nuvop's report with message; the
+        seconds it took."""
+        pattern = re.compile(report_pattern("Exception", message, module="nuvop.exe"))
+        started = time.monotonic()
+        while not pattern.search(self.errors):
+            left = started + seconds - time.monotonic()
+            check(left > 0, f"no report within {seconds} s", f"standard error: {self.errors!r}")
+            check(self.process.poll() is None, "the watch ended early", self.ended())
+            self.read(min(left, 0.1))
+        return time.monotonic() - started
+
+    def ended(self):
+        """What watch_run.exe said of an end, and the watch's standard error."""
+        said = "no status"
+        if os.path.exists(self.status_path):
+            with open(self.status_path) as f:
+                said = f.read().strip()
+        return f"watch_run.exe: {said}; standard error: {self.stderr_now()!r}"
+
     def stderr_now(self):
-        return "" if self.process.poll() is None else self.process.stderr.read()
+        if self.process.poll() is not None and self.errors_open:
+            self.errors += self.process.stderr.read()
+            self.errors_open = False
+        return self.errors
+
+    def ctrl_c(self):
+        """Has watch_run.exe raise the Ctrl+C event, leaving the pipe of the
+        records as it is."""
+        if self.process.stdin is not None:
+            try:
+                self.process.stdin.write(b"stop\n")
+                self.process.stdin.close()
+            except (BrokenPipeError, ValueError):
+                pass
+            self.process.stdin = None
 
     def stop(self, event=True):
         """Ends the run (with Ctrl+C unless event is false): (nuvop's exit
-        status as 0x%08X or "timeout", ms from the event to the end, stderr)."""
-        try:
-            self.process.stdin.write(b"stop\n")
-            self.process.stdin.close()
-        except (BrokenPipeError, ValueError):
-            pass
-        self.process.stdin = None
-        rest, err = self.process.communicate(timeout=RUN_LIMIT + 30)
+        status as 0x%08X or "timeout", ms from the event to the end, all of
+        its standard error)."""
+        self.ctrl_c()
+        rest, err = self.process.communicate(timeout=self.limit + 30)
         if rest:
             self.output += rest
+        if err and self.errors_open:
+            self.errors += err
+        self.errors_open = False
         with open(self.status_path) as f:
             words = f.read().split()
         os.remove(self.status_path)
-        return words[1], int(words[3]), err
+        return words[1], int(words[3]), self.errors
 
     def __enter__(self):
         return self
@@ -487,6 +542,204 @@ def one_shot_nuvop_unchanged_by_the_switches():
               f"nuvop {arguments}: {result.returncode} {result.stdout!r}", result.stderr)
 
 
+# --- a record while the reader is slow, or has stopped -------------------------
+
+@dataclass
+class SlowReader:
+    name: str
+    arguments: str
+    reads_on: bool  # after the Ctrl+C the reader takes the rest, as slowly; else nothing
+
+
+SLOW_READERS = [
+    SlowReader("gets_the_whole_record", "/W", True),
+    # xargs -0 would take a cut record for a whole one: its zero must be there.
+    SlowReader("gets_the_whole_zero_ended_record", "/W /Z", True),
+    SlowReader("that_stops_taking_still_ends", "/W", False),
+]
+
+SLOW_RECORD = 16 << 20
+# 64 KiB every 20 ms: the record takes some five seconds to be read, well
+# within the 10 s that watch_run.exe leaves a watch after the event.
+SLOW_RATE = (64 << 10) / 0.02
+
+
+def run_slow_reader(row):
+    """A Ctrl+C once the first bytes of a 16 MiB record have arrived: the
+    record is written whole, nothing after it, and the run ends with the
+    Ctrl+C status; a reader that takes nothing more still lets it end."""
+    expected = b"x" * SLOW_RECORD + b"0"
+    with Watch(row.arguments) as watch:
+        expected += watch.end
+        watch.ready()
+        write(f"large:1:{SLOW_RECORD}:0")
+        out = watch.process.stdout.fileno()
+        got = watch.output[watch.start:]
+        started = time.monotonic()
+        while not got:
+            check(time.monotonic() - started < 20, "no byte of the large record within 20 s",
+                  watch.stderr_now())
+            if select.select([out], [], [], 0.1)[0]:
+                chunk = os.read(out, 64 << 10)
+                check(chunk, "the watch ended before the large record", watch.stderr_now())
+                got += chunk
+        watch.ctrl_c()
+        raised = time.monotonic()
+        if row.reads_on:
+            while True:
+                check(time.monotonic() - raised < watch.limit, "the pipe did not end",
+                      f"{len(got)} bytes read")
+                ahead = raised + len(got) / SLOW_RATE - time.monotonic()
+                if ahead > 0:
+                    time.sleep(ahead)
+                if select.select([out], [], [], 0.5)[0]:
+                    chunk = os.read(out, 64 << 10)
+                    if not chunk:
+                        break
+                    got += chunk
+        else:
+            watch.process.wait(timeout=watch.limit + 30)
+        read_for = time.monotonic() - raised
+        before_stop = len(watch.output)
+        status, ms, err = watch.stop()
+    got += watch.output[before_stop:]
+    print(f"{len(got)} of {len(expected)} bytes read, {read_for:.1f} s after the Ctrl+C; "
+          f"the watch ended {ms} ms after the event")
+    check(status == CONTROL_C_EXIT, f"exit status {status} after Ctrl+C, expected "
+          f"{CONTROL_C_EXIT}", err.decode("cp932", errors="replace"))
+    check(err == b"", "something on standard error", err)
+    if row.reads_on:
+        check(len(got) >= len(expected), f"the record was cut after {len(got)} of "
+              f"{len(expected)} bytes", got[-20:])
+        check(got == expected, "not the record alone, whole and with its end", got[-20:],
+              f"{len(got)} bytes")
+    else:
+        check(expected.startswith(got), "what arrived is not the start of the record",
+              got[-20:])
+
+
+# --- a record of 700 MiB -------------------------------------------------------
+
+MIB = 1 << 20
+CAPACITY_TOTAL = 700 * MIB
+CAPACITY_FILLER = b" watched by nuvop, line after line: abcdefghijklmnopqrstuvwxyz012345"
+CAPACITY_LINES_PER_PIECE = 1 << 16
+# The run of a watch that takes a record of 700 MiB, in seconds at most.
+CAPACITY_LIMIT = 200
+
+
+def capacity_pieces():
+    """CAPACITY_TOTAL bytes of 80-byte lines, each with its number and ending
+    in CR LF, so that nuvo.exe places the same bytes; made a piece at a time."""
+    line = 10 + len(CAPACITY_FILLER) + 2
+    lines = CAPACITY_TOTAL // line
+    assert line == 80 and lines * line == CAPACITY_TOTAL
+    for first in range(0, lines, CAPACITY_LINES_PER_PIECE):
+        yield b"".join(b"%010d%s\r\n" % (n, CAPACITY_FILLER)
+                       for n in range(first, min(first + CAPACITY_LINES_PER_PIECE, lines)))
+
+
+def capacity_700_mib_record_whole_then_the_next():
+    """nuvo.exe places 700 MiB of text; the watch writes it as one record,
+    whole, and then the next text copied. The text ends in CR LF, which ends
+    its record. The bytes are hashed as they come, never held."""
+    placed, placed_size = hashlib.sha256(), 0
+
+    def pieces():
+        nonlocal placed_size
+        for piece in capacity_pieces():
+            placed.update(piece)
+            placed_size += len(piece)
+            yield piece
+
+    try:
+        with Watch(limit=CAPACITY_LIMIT) as watch:
+            watch.ready()
+            status, _, err, seconds = feed_nuvo(tools.nuvo, pieces())
+            check(status == 0, f"nuvo.exe: exit status {status}",
+                  err.decode("cp932", errors="replace"))
+            started = time.monotonic()
+            written, size, rest = hashlib.sha256(), 0, b""
+
+            def take(chunk):
+                nonlocal size, rest
+                use = chunk[:placed_size - size]
+                written.update(use)
+                size += len(use)
+                rest += chunk[len(use):]
+
+            take(watch.output[watch.start:])
+            out = watch.process.stdout.fileno()
+            while size < placed_size:
+                check(time.monotonic() - started < CAPACITY_LIMIT,
+                      f"{size} of {placed_size} bytes of the record within {CAPACITY_LIMIT} s")
+                if not select.select([out], [], [], 1)[0]:
+                    continue
+                chunk = os.read(out, MIB)
+                if not chunk:
+                    watch.process.wait(timeout=TIMEOUT)
+                    raise CaseFailed(f"the watch ended after {size} of {placed_size} bytes of "
+                                     "the record\n" +
+                                     watch.stderr_now().decode("cp932", errors="replace"))
+                take(chunk)
+            check(written.digest() == placed.digest(), "the record holds other bytes than the "
+                  f"{placed_size} placed")
+            print(f"{placed_size} bytes placed by nuvo.exe in {seconds:.1f} s, written whole by "
+                  f"the watch {time.monotonic() - started:.1f} s later")
+            # The next copy is the next record, right after it.
+            watch.output, watch.start = rest, 0
+            write(text("after the large copy"))
+            check_records(watch.records_until_marker(), b"after the large copy\r\n",
+                          "after the record of 700 MiB")
+            check_ended_by_ctrl_c(watch)
+    finally:
+        # The server would otherwise keep the text for the rest of the session.
+        wine(tools.clipview, "empty")
+
+
+# --- a late renderer given up on -----------------------------------------------
+
+def reported_late_renderer(program, bound, owner_seconds):
+    """An owner that promises its text and never renders it, alive well past
+    the bound: the watch writes its report once, after the bound and while
+    the owner lives, and goes on; under Wine the clipboard stays held until
+    the owner ends, and the text copied then is the next record. A report for
+    one change leaves the run's status to the Ctrl+C."""
+    with Watch(program=program, limit=owner_seconds + 60) as watch:
+        watch.ready()
+        write(text("before"))
+        watch.await_record(b"before")
+        owner = subprocess.Popen([WINE_RUN, tools.clip_writer, f"never:{owner_seconds * 1000}"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        try:
+            waited = watch.await_report(NOT_DELIVERED, bound + 10)
+            owner_alive = owner.poll() is None
+        finally:
+            _, owner_err = owner.communicate(timeout=owner_seconds + TIMEOUT)
+        print(f"the report came {waited:.1f} s after the owner started, "
+              f"which lived {owner_seconds} s")
+        check(owner.returncode == 0, f"clip_writer never: status {owner.returncode}", owner_err)
+        check(waited >= bound, f"the report came {waited:.1f} s after the owner started, "
+              f"before the bound of {bound} s")
+        check(owner_alive, "the report came only once the owner had ended")
+        write(text("after"))
+        got = watch.records_until_marker()
+        check_records(got, framed([b"before", b"after"]), "after the report")
+        status, _, err = watch.stop()
+    check(status == CONTROL_C_EXIT, f"exit status {status} after Ctrl+C, expected {CONTROL_C_EXIT}",
+          err.decode("cp932", errors="replace"))
+    # Exactly one report, and nothing else.
+    check_report(err, "Exception", NOT_DELIVERED, module="nuvop.exe")
+
+
+def late_renderer_that_never_renders_is_reported():
+    reported_late_renderer(tools.nuvop_short_wait, SHORT_WAIT, 20)
+
+
+def late_renderer_reported_after_the_full_bound():
+    reported_late_renderer(tools.nuvop, FULL_WAIT, 50)
+
+
 CASES = {
     **{f"writer_{name}": case for name, case in row_cases(WRITERS, run_writer).items()},
     **{f"chain_{name}": case for name, case in row_cases(CHAINS, run_chain).items()},
@@ -500,18 +753,25 @@ CASES = {
         reader_gone_ends_quietly,
         full_file_is_a_report,
         one_shot_nuvop_unchanged_by_the_switches,
+        capacity_700_mib_record_whole_then_the_next,
+        late_renderer_that_never_renders_is_reported,
+        late_renderer_reported_after_the_full_bound,
     ]},
+    **{f"ctrl_c_to_a_slow_reader_{name}": case
+       for name, case in row_cases(SLOW_READERS, run_slow_reader).items()},
 }
 
 
+TOOLS = ("nuvop", "clip_writer", "chain_neighbour", "watch_run", "nuvop_chain", "nuvop_short_wait")
+
+
 def setup(options):
-    for name in ("nuvop", "clip_writer", "chain_neighbour", "watch_run"):
+    for name in TOOLS:
         setattr(tools, name, getattr(options, name))
 
 
 def main():
-    return run_case_main(__doc__.splitlines()[0], CASES,
-                         ("nuvop", "clip_writer", "chain_neighbour", "watch_run"), setup)
+    return run_case_main(__doc__.splitlines()[0], CASES, TOOLS, setup)
 
 
 if __name__ == "__main__":

@@ -56,6 +56,10 @@
 //                                 never renders it: writes "promised" and a
 //                                 line end, then for SECONDS declines every
 //                                 request to render it
+//   clipview.exe promise-files SECONDS
+//                                 the same for a file list: promises CF_HDROP
+//                                 alone, no text format at all, and declines
+//                                 every request to render it
 //   clipview.exe promise-silent SECONDS
 //                                 the same, but takes no messages at all
 //   clipview.exe promise-stuck SECONDS
@@ -542,17 +546,17 @@ int Hold(DWORD limitMs) {
     return 0;
 }
 
-// Promises CF_TEXT (SetClipboardData with a null handle) and never renders
+// Promises format (SetClipboardData with a null handle) and never renders
 // it, for seconds, then ends. answering: the window takes its messages and
 // declines WM_RENDERFORMAT at once (DefWindowProc renders nothing); silent:
 // it takes none, and a reader's GetClipboardData waits until the program ends.
-int Promise(DWORD seconds, bool answering) {
+int Promise(DWORD seconds, bool answering, UINT format = CF_TEXT) {
     HWND window = MakeWindow();
     if (window == nullptr || !Open(window)) {
         return 4;
     }
     EmptyClipboard();
-    SetClipboardData(CF_TEXT, nullptr);
+    SetClipboardData(format, nullptr);
     CloseClipboard();
     WriteOut("promised\n");
     if (answering) {
@@ -736,7 +740,7 @@ int Usage() {
     WriteErr(
         "usage: clipview.exe formats | text | wide | locale | digest | fill | empty"
         " | unicode HEX | picture | place ITEM... | dump | hold [SECONDS] | owner"
-        " | promise[-silent] SECONDS | promise-stuck SECONDS | promise-late MS SECONDS"
+        " | promise[-silent|-files] SECONDS | promise-stuck SECONDS | promise-late MS SECONDS"
         " | ansi-only LOCALE SECONDS | hold-past-owner MS | open-within SECONDS"
         " | busy-span SECONDS\n");
     return 2;
@@ -788,11 +792,15 @@ int main(int argc, char** argv) {
     if (command == "hold" && argc == 3) {
         return Hold(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) * 1000);
     }
-    if (argc == 3 && (command == "promise" || command == "promise-silent" ||
-                      command == "open-within" || command == "busy-span")) {
+    if (argc == 3 &&
+        (command == "promise" || command == "promise-silent" || command == "promise-files" ||
+         command == "open-within" || command == "busy-span")) {
         const DWORD seconds = static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10));
         if (command == "promise" || command == "promise-silent") {
             return Promise(seconds, command == "promise");
+        }
+        if (command == "promise-files") {
+            return Promise(seconds, true, CF_HDROP);
         }
         return command == "open-within" ? OpenWithin(seconds) : BusySpan(seconds);
     }
