@@ -255,21 +255,26 @@ void FetchedText::Visit(const std::function<void(std::string_view piece)>& visit
     }
 }
 
-void FetchedText::Use(const std::function<void(std::string_view text)>& use, bool giveBack) {
-    if (!giveBack) {
-        for (const std::string_view piece : pieces_) {
-            TextFetch::HandOver(*this, piece, use);
-        }
-        return;
-    }
+void FetchedText::Use(const std::function<void(std::string_view text)>& use) { Use(use, {}); }
+
+void FetchedText::Use(const std::function<void(std::string_view text)>& use,
+                      const std::function<void(std::string_view piece)>& used) {
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < pieces_.size(); ++i) {
         TextFetch::HandOver(*this, pieces_[i], use);
+        if (used && i + 1 == pieces_.size()) {
+            pieces_[kept++] = pieces_[i];
+            continue;
+        }
+        if (used) {
+            used(pieces_[i]);
+        }
         if (!inPlace_) {
             sys::GiveBackMemory(const_cast<char*>(pieces_[i].data()));
         }
         pieces_[i] = {};
     }
-    pieces_.clear();
+    pieces_.resize(kept);
 }
 
 void FetchedText::GiveBack() {

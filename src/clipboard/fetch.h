@@ -79,10 +79,15 @@ public:
     void Visit(const std::function<void(std::string_view piece)>& visit) const;
     // Hands the text to use in order, decoded where it is to be (32 KiB of
     // bytes at a time, never between the two bytes of a character); each
-    // piece of the copy is given back once used (unless giveBack is false:
-    // then only when the text is destroyed), so that the text is gone
+    // piece of the copy is given back once used, so that the text is gone
     // afterwards. An empty text is one empty piece.
-    void Use(const std::function<void(std::string_view text)>& use, bool giveBack = true);
+    void Use(const std::function<void(std::string_view text)>& use);
+    // The same, and each piece as it lay to used once it has been used and
+    // before it is given back; all but the last: that one stays, for Visit,
+    // until the text is destroyed. (The watch digests a record as it writes
+    // it, and its last piece after the record's end has gone out.)
+    void Use(const std::function<void(std::string_view text)>& use,
+             const std::function<void(std::string_view piece)>& used);
 
 private:
     friend class TextFetch;

@@ -1,6 +1,7 @@
 // nuvop: writes the text on the Windows clipboard to standard output; with
 // no text there, the names of a file list; with /F, the clipboard's formats;
 // with /W, every text copied from then on.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -67,13 +68,15 @@ unsigned TextFormatOf(OutputForm form) {
     return form == OutputForm::kAnsi ? sys::kTextFormat : sys::kUnicodeTextFormat;
 }
 
-void WriteText(Sink& sink, FetchedText& text, bool giveBack = true) {
+// used: as FetchedText::Use takes it.
+void WriteText(Sink& sink, FetchedText& text,
+               const std::function<void(std::string_view piece)>& used = {}) {
     const bool unicode = text.Unicode();
     text.Use(
         [&sink, unicode](std::string_view piece) {
             unicode ? sink.Wide(piece) : sink.Ansi(piece);
         },
-        giveBack);
+        used);
 }
 
 // The paths of a file list, one a line, in the list's order.
@@ -123,16 +126,17 @@ void WriteRecord(Sink& sink, RecordFilter& filter, RecordEnd end, FetchedText& t
     if (text.Size() == 0) {
         return;
     }
-    const auto digestOf = [&text] {
-        TextDigester digester;
-        text.Visit([&digester](std::string_view piece) { digester.Add(piece); });
-        return digester.Finish();
-    };
-    // Only a text as long as the last one can equal it; others are written
-    // first and digested after, so that the digest does not delay them.
+    TextDigester digester;
+    const auto digest = [&digester](std::string_view piece) { digester.Add(piece); };
+    // Only a text as long as the last one can equal it; others are digested
+    // as they are written, the last piece once the record is out, so that
+    // the digest holds up neither the record nor the next.
     const bool mayRepeat = filter.MayRepeat(text.Size());
-    if (mayRepeat && !filter.Take(digestOf())) {
-        return;
+    if (mayRepeat) {
+        text.Visit(digest);
+        if (!filter.Take(digester.Finish())) {
+            return;
+        }
     }
     const bool wide = text.BlockIsUnicode();
     const std::string_view suffix = RecordSuffix(text.Tail(), end, wide);
@@ -141,12 +145,13 @@ void WriteRecord(Sink& sink, RecordFilter& filter, RecordEnd end, FetchedText& t
         ascii += suffix[i];
     }
     RecordHold hold;
-    WriteText(sink, text, false);
+    WriteText(sink, text, mayRepeat ? std::function<void(std::string_view)>() : digest);
     sink.Ascii(ascii);
     sink.EndText();
     hold.Finish();
     if (!mayRepeat) {
-        filter.Take(digestOf());
+        text.Visit(digest);
+        filter.Take(digester.Finish());
     }
 }
 

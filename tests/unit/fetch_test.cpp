@@ -236,12 +236,19 @@ TEST(FetchedText, TellsItsSizeAndEndWithoutAnotherCopy) {
         });
         EXPECT_EQ(visited, item.size() - 1);
         EXPECT_EQ(pieces, 2);
-        // Kept for a digest after the use, given back with the text.
+        // Each piece but the last is seen once used and then given back; the
+        // last stays for a visit after the use, and goes with the text.
         std::size_t used = 0;
-        result.text.Use([&](std::string_view piece) { used += piece.size(); }, false);
+        std::vector<std::size_t> seen;
+        result.text.Use([&](std::string_view piece) { used += piece.size(); },
+                        [&](std::string_view piece) { seen.push_back(piece.size()); });
         EXPECT_EQ(used, visited);
+        EXPECT_EQ(seen, std::vector<std::size_t>{TClipboard::kCopyPieceSize});
         const Calls& calls = recording::Recorded().calls;
-        EXPECT_EQ(std::count(calls.begin(), calls.end(), "GiveBackMemory"), 0);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "GiveBackMemory"), 1);
+        std::size_t left = 0;
+        result.text.Visit([&](std::string_view piece) { left += piece.size(); });
+        EXPECT_EQ(left, 7u);
     }
     FreeClipboard();
     const Calls& calls = recording::Recorded().calls;
