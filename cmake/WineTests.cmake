@@ -62,7 +62,7 @@ set_property(GLOBAL PROPERTY NUVO_WINE_LOADS "${nuvo_loads}")
 set_property(GLOBAL PROPERTY NUVO_WINE_NEXT 1)
 
 # nuvo_wine_test(<name> COMMAND <command> [args...] [NO_CLIPBOARD] [TIMEOUT <s>]
-#                [SECONDS <s>] [MEMORY] [ENVIRONMENT <var=value>...])
+#                [SECONDS <s>] [MEMORY] [SLOW] [ENVIRONMENT <var=value>...])
 #
 # One test inside a Wine session. Windows programs of this build given as the
 # command (for example $<TARGET_FILE:launch>) run under Wine by themselves;
@@ -74,8 +74,10 @@ set_property(GLOBAL PROPERTY NUVO_WINE_NEXT 1)
 # with the fewest expected seconds so far; SECONDS is its own (default 2),
 # also its COST when there are several sessions. MEMORY: the test
 # takes gigabytes, and runs alone among those that say so (the lock "memory").
+# SLOW (and every MEMORY test): labelled "slow", which the windows-quick test
+# preset leaves out.
 function(nuvo_wine_test name)
-    cmake_parse_arguments(PARSE_ARGV 1 arg "NO_CLIPBOARD;MEMORY" "TIMEOUT;SECONDS"
+    cmake_parse_arguments(PARSE_ARGV 1 arg "NO_CLIPBOARD;MEMORY;SLOW" "TIMEOUT;SECONDS"
         "COMMAND;ENVIRONMENT")
     if(NOT arg_COMMAND)
         message(FATAL_ERROR "nuvo_wine_test(${name}): COMMAND is missing")
@@ -134,19 +136,23 @@ function(nuvo_wine_test name)
     if(locks)
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
     endif()
+    if(arg_MEMORY OR arg_SLOW)
+        set_tests_properties(${name} PROPERTIES LABELS slow)
+    endif()
 endfunction()
 
 # nuvo_wine_cases(<prefix> <driver.py> [LONG <regex> <timeout> <seconds>]
-#                 [MEMORY <regex>] [ARGS <arg>...])
+#                 [MEMORY <regex>] [SLOW <regex>] [ARGS <arg>...])
 #
 # One test per case of a black-box driver (see tests/wine/harness.py), named
 # <prefix>_<case>: the driver lists its cases (--list) and runs one, given the
 # tools of this build and ARGS. Cases whose name matches the LONG regex get
 # that timeout and are expected to take that many seconds; those that match
-# the MEMORY regex are MEMORY tests (see nuvo_wine_test). The driver's path is
+# the MEMORY regex are MEMORY tests, those that match SLOW are SLOW (see
+# nuvo_wine_test). The driver's path is
 # taken from the calling directory.
 function(nuvo_wine_cases prefix driver)
-    cmake_parse_arguments(PARSE_ARGV 2 arg "" "MEMORY" "LONG;ARGS")
+    cmake_parse_arguments(PARSE_ARGV 2 arg "" "MEMORY;SLOW" "LONG;ARGS")
     set(driver ${CMAKE_CURRENT_SOURCE_DIR}/${driver})
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${driver}
         ${CMAKE_CURRENT_SOURCE_DIR}/harness.py)
@@ -164,6 +170,9 @@ function(nuvo_wine_cases prefix driver)
         endif()
         if(arg_MEMORY AND case MATCHES "${arg_MEMORY}")
             list(APPEND options MEMORY)
+        endif()
+        if(arg_SLOW AND case MATCHES "${arg_SLOW}")
+            list(APPEND options SLOW)
         endif()
         nuvo_wine_test(${prefix}_${case} ${options}
             COMMAND ${Python3_EXECUTABLE} ${driver}
