@@ -2,14 +2,15 @@
 """Writes the usage screens' and the failure report's texts as Shift_JIS
 bytes, and the screens the tests expect, from their one UTF-8 source.
 
-Usage: screen_texts.py SOURCE HEADER FIXTURE_DIR [REPORT_HEADER]
+Usage: screen_texts.py [--version=VERSION] SOURCE HEADER FIXTURE_DIR [REPORT_HEADER]
 
 SOURCE is src/command/screen_texts.txt; HEADER the C++ header with one
 std::string_view of Shift_JIS bytes per entry of the screens; REPORT_HEADER
 the same for the report's entries (those named kReport...), which HEADER
 leaves out; FIXTURE_DIR receives
 short.txt, detailed.txt and nuvop.txt, the screens as nuvo.exe and nuvop.exe
-write them (CR LF after every line, no name notice).
+write them (CR LF after every line, no name notice). VERSION (the project's)
+takes the place of every @VERSION@ in the texts.
 
 The bytes come from Python's cp932 codec. Windows' code page 932 is the one
 that counts, and where the two could disagree the build fails: a character
@@ -150,9 +151,13 @@ def write(path, data):
 
 
 def main():
-    source, header_path, fixture_dir = sys.argv[1:4]
-    report_path = sys.argv[4] if len(sys.argv) > 4 else None
+    version = [a.split("=", 1)[1] for a in sys.argv[1:] if a.startswith("--version=")]
+    arguments = [a for a in sys.argv[1:] if not a.startswith("--version=")]
+    source, header_path, fixture_dir = arguments[0:3]
+    report_path = arguments[3] if len(arguments) > 3 else None
     entries, faults = read_entries(source)
+    if version:
+        entries = {k: v.replace("@VERSION@", version[0]) for k, v in entries.items()}
     if faults:
         for fault in faults:
             print("error: " + fault, file=sys.stderr)

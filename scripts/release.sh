@@ -29,14 +29,17 @@ export SOURCE_DATE_EPOCH
 
 cmake -S "$root" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DCMAKE_BUILD_TYPE=Release >/dev/null
-# The programs, in the order of the list: name, image and resource script.
+# The programs, in the order of the list: name, image and resource script;
+# and the project's version, the same for all.
 programs=()
-while IFS=$'\t' read -r name exe rc; do
+version=
+while IFS=$'\t' read -r name exe rc program_version; do
     programs+=("$name" "$exe" "$rc")
+    version=$program_version
 done < <("$python" -c '
 import json, sys
 for p in json.load(open(sys.argv[1], encoding="utf-8")):
-    print(p["name"], p["exe"], p["rc"], sep="\t")' "$build/programs.json")
+    print(p["name"], p["exe"], p["rc"], p["version"], sep="\t")' "$build/programs.json")
 if [ "${#programs[@]}" -eq 0 ]; then
     echo "release: no programs in $build/programs.json" >&2
     exit 1
@@ -49,7 +52,7 @@ cmake --build "$build" --target "${names[@]}"
 exes=()
 for ((i = 0; i < ${#programs[@]}; i += 3)); do
     "$python" "$root/tests/pe/check_pe.py" "${programs[i + 1]}" "${programs[i + 2]}" \
-        "$root/src/command/screen_texts.txt" "$root/tests/pe/xp-api"
+        "$root/src/command/screen_texts.txt" "$root/tests/pe/xp-api" "$version"
     exes+=("${programs[i + 1]}")
 done
 "$python" "$root/tests/release/check_manual.py" "$root/docs/nuvo11.txt" "$root"

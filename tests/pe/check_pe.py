@@ -3,14 +3,15 @@
 load on 32-bit Windows XP, need nothing but Windows, carry the version
 resource, and hold the failure report's texts as Shift_JIS bytes.
 
-Usage: check_pe.py EXE RC SCREEN_TEXTS XP_API_DIR
+Usage: check_pe.py EXE RC SCREEN_TEXTS XP_API_DIR VERSION
 
 RC is the program's resource script (nuvo.rc or nuvop.rc): its name picks the
 version strings the image must hold. SCREEN_TEXTS is the UTF-8 source of the
 program's texts (src/command/screen_texts.txt), whose report entries must be
 the fixed texts below and stand in the image in code page 932, while the
 image has no string table: texts that the system hands out in the ANSI code
-page would turn into "?" outside code page 932.
+page would turn into "?" outside code page 932. VERSION is the project's
+(major.minor), which both version numbers must hold as major.minor.0.0.
 
 Prints one line per fault and exits 1 when there is any.
 """
@@ -27,8 +28,6 @@ UNICODE_CODEPAGE = 1200
 # What the version resource must hold, as Windows Explorer shows it: the same
 # in both programs, and each program's own.
 VERSION_STRINGS = {
-    "FileVersion": "1.1.0.0",
-    "ProductVersion": "1.1.0.0",
     "CompanyName": "nuvo developers",
     "LegalCopyright": "Copyright (C) 2026 nuvo developers",
 }
@@ -48,7 +47,10 @@ PROGRAM_STRINGS = {
         "Comments": "コマンドプロンプトで動作し、クリップボードのテキストを標準出力に書き出すツール",
     },
 }
-VERSION_1_1_0_0 = (0x00010001, 0x00000000)
+# The project's version as the fixed file info holds it, and as text; set
+# from the command line.
+VERSION_NUMBERS = (0, 0)
+VERSION_TEXT = ""
 
 # Runtime DLLs of the toolchain: linked statically, they must never be needed.
 TOOLCHAIN_DLL_PREFIXES = ("libgcc", "libstdc++", "libwinpthread", "libssp", "libatomic")
@@ -166,9 +168,9 @@ def check_version(pe, program, faults):
         fixed = pe.VS_FIXEDFILEINFO[0]
         for what, ms, ls in (("FileVersion", fixed.FileVersionMS, fixed.FileVersionLS),
                              ("ProductVersion", fixed.ProductVersionMS, fixed.ProductVersionLS)):
-            if (ms, ls) != VERSION_1_1_0_0:
+            if (ms, ls) != VERSION_NUMBERS:
                 faults.add(f"fixed {what} is {ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}, "
-                           "not 1.1.0.0")
+                           f"not {VERSION_TEXT}")
 
     tables = []
     translations = []
@@ -226,10 +228,16 @@ def check_report_texts(pe, texts_path, faults):
 
 
 def main(argv):
-    if len(argv) != 5:
-        print("usage: check_pe.py EXE RC SCREEN_TEXTS XP_API_DIR", file=sys.stderr)
+    global VERSION_NUMBERS, VERSION_TEXT
+    if len(argv) != 6:
+        print("usage: check_pe.py EXE RC SCREEN_TEXTS XP_API_DIR VERSION", file=sys.stderr)
         return 2
-    exe, rc_path, texts_path, xp_api_dir = argv[1:]
+    exe, rc_path, texts_path, xp_api_dir, version = argv[1:]
+    major, minor = (int(n) for n in version.split(".")[:2])
+    VERSION_NUMBERS = ((major << 16) | minor, 0)
+    VERSION_TEXT = f"{major}.{minor}.0.0"
+    VERSION_STRINGS["FileVersion"] = VERSION_TEXT
+    VERSION_STRINGS["ProductVersion"] = VERSION_TEXT
     program = pathlib.Path(rc_path).stem
     if program not in PROGRAM_STRINGS:
         print(f"check_pe.py: no version strings known for {rc_path}", file=sys.stderr)

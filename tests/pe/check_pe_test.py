@@ -30,7 +30,7 @@ def main(argv):
     bad_exe, source = argv[1], pathlib.Path(argv[2])
     result = subprocess.run(
         [sys.executable, HERE / "check_pe.py", bad_exe, source / "src/nuvo/nuvo.rc",
-         source / "src/command/screen_texts.txt", HERE / "xp-api"],
+         source / "src/command/screen_texts.txt", HERE / "xp-api", "1.1"],
         capture_output=True, text=True)
     print(result.stdout, end="")
     missing = [text for text in EXPECTED if text.lower() not in result.stdout.lower()]
