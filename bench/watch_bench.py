@@ -7,7 +7,8 @@ Usage: watch_bench.py BUILD_DIR [--other OTHER_BUILD_DIR] [--quick] [--rounds N]
 Starts a Wine session of its own and runs bench/watch_probe.exe, which times
 from inside Wine: the latency from a writer's CloseClipboard to the record's
 arrival (median and worst over a few hundred copies), the processor time the
-watch takes while nothing is copied for 10 s, its private memory after ten
+watch takes while nothing is copied for 10 s (as the host counts it, from
+/proc: Wine's own reading is not to be trusted), its private memory after ten
 and after a thousand copies of 1 MiB, and how long it keeps the clipboard
 open to read a copy of 1 MiB beside one-shot nuvop.exe reading the same.
 Then the same through the viewer chain (the XP path). Then one record of
@@ -33,6 +34,7 @@ import os
 import statistics
 import subprocess
 import sys
+import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_bench import Wine  # noqa: E402
@@ -58,16 +60,76 @@ def chain_program(build):
     return os.path.join(build, "nuvop.exe"), True
 
 
-def run_probe(wine, probe_exe, args, force_chain):
+def host_processes(prefix, command_start):
+    """The host's ids of the Wine processes of prefix whose command line
+    starts with command_start: Wine shows a program's Windows command line as
+    the process's own, and the prefix tells ours from other sessions'."""
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode("utf-8", "replace")
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                environment = f.read().split(b"\0")
+        except OSError:
+            continue
+        if command.startswith(command_start) and ("WINEPREFIX=" + prefix).encode() in environment:
+            found.append(entry)
+    return found
+
+
+def host_cpu_ms(pids):
+    """The processor time the host counts for pids' threads, in ms: the
+    scheduler's nanoseconds on the processor, as a watch that wakes for a few
+    microseconds now and then stays under the 10 ms ticks of /proc/PID/stat."""
+    total = 0
+    for pid in pids:
+        try:
+            threads = os.listdir("/proc/%s/task" % pid)
+        except OSError:
+            continue
+        for thread in threads:
+            try:
+                with open("/proc/%s/task/%s/schedstat" % (pid, thread)) as f:
+                    total += int(f.read().split()[0])
+            except (OSError, IndexError, ValueError):
+                continue
+    return total / 1e6
+
+
+def run_probe(wine, probe_exe, args, force_chain, watch_command=None):
+    """Runs the probe; its status, its figures and its standard error. With
+    watch_command (the watch's command line as Windows shows it), the figure
+    host_idle_cpu is added too: the processor time the host counts for the
+    watch between the probe's latency and idle lines. Wine's own reading of
+    another process's times is not to be trusted (a child that spun a second
+    in user mode read 0 there)."""
     env = dict(wine.env)
     env.pop(CHAIN, None)
     if force_chain:
         env[CHAIN] = "1"
-    result = subprocess.run([wine.run_script, probe_exe] + args, env=env, capture_output=True,
-                            timeout=1800)
-    stdout = result.stdout.decode("ascii", "replace")
-    figures = {line.split()[0]: line.split()[1:] for line in stdout.splitlines() if line.strip()}
-    return result.returncode, figures, result.stderr.decode("cp932", "replace").strip()
+    probe = subprocess.Popen([wine.run_script, probe_exe] + args, env=env,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    errors = []
+    reader = threading.Thread(target=lambda: errors.append(probe.stderr.read()))
+    reader.start()
+    figures = {}
+    watch, idle_start = [], None
+    for raw in probe.stdout:
+        fields = raw.decode("ascii", "replace").split()
+        if not fields:
+            continue
+        figures[fields[0]] = fields[1:]
+        if watch_command and fields[0] == "latency":
+            watch = host_processes(wine.env["NUVO_WINEPREFIX"], watch_command)
+            idle_start = host_cpu_ms(watch)
+        elif fields[0] == "idle_cpu" and watch and idle_start is not None:
+            figures["host_idle_cpu"] = [str(host_cpu_ms(watch) - idle_start), str(len(watch))]
+    status = probe.wait(timeout=1800)
+    reader.join()
+    return status, figures, errors[0].decode("cp932", "replace").strip()
 
 
 def watch_figures(wine, probe_exe, build, quick, chain):
@@ -81,18 +143,28 @@ def watch_figures(wine, probe_exe, build, quick, chain):
         "--oneshot-hex=" + quoted(os.path.join(build, "nuvop.exe")).encode().hex(),
         "--copies=%d" % (100 if quick else 300),
         "--large=%d" % large,
-        "--idle-ms=%d" % idle_ms], force)
+        "--idle-ms=%d" % idle_ms], force, windows_path(watch) + " /W")
     rows = {}
     if status != 0 or "latency" not in figures:
         failure = "probe failed (%d)" % status
         print("  %s: %s" % (failure, errors), flush=True)
         return {"latency median, ms": failure}
+    if errors:
+        print("  written to standard error: %s" % errors, flush=True)
+    if "ended" in figures:
+        phase, code = figures["ended"]
+        print("  the watch ended during the %s phase, status %s (0x%08X): the figures after it"
+              " are of no watch" % (phase, code, int(code)), flush=True)
+        rows["watch ended in phase"] = phase
     median, worst, count = figures["latency"]
     rows["latency median, ms"] = float(median)
     rows["latency worst, ms"] = float(worst)
     rows["copies recorded"] = int(count)
+    if "host_idle_cpu" in figures:
+        rows["processor ms while idle %d s (host)" % (idle_ms // 1000)] = float(
+            figures["host_idle_cpu"][0])
     if "idle_cpu" in figures:
-        rows["processor ms while idle %d s" % (idle_ms // 1000)] = float(figures["idle_cpu"][0])
+        rows["processor ms while idle, as Wine reports it"] = float(figures["idle_cpu"][0])
     if "memory" in figures:
         ten, last, _ = figures["memory"]
         rows["private MiB after 10 copies of 1 MiB"] = int(ten) / 1024

@@ -18,6 +18,9 @@
 //                                             clipboard open to read 1 MiB
 //   oneshot_hold <median ms> <worst ms>       the same for the one-shot
 //                                             program HEX, for comparison
+//   ended <phase> <exit status>               after the phase (latency, idle,
+//                                             memory, hold) in which the
+//                                             watch was found to have ended
 // With --big-mib, instead, the placing program (--place-hex, nuvo.exe) is fed
 // N MiB of 64-byte CR LF lines, made as they are written into its standard
 // input, and the watch's one record of them is read and thrown away:
@@ -216,6 +219,18 @@ void EndWatch() {
     }
 }
 
+// Prints once, after the first phase that finds it so, that the watch has
+// ended, with its status: its later figures are then of no watch.
+void NoteEnd(const char* phase) {
+    static bool noted = false;
+    DWORD status = STILL_ACTIVE;
+    if (!noted && GetExitCodeProcess(Watch, &status) && status != STILL_ACTIVE) {
+        noted = true;
+        std::printf("ended %s %lu\n", phase, status);
+        std::fflush(stdout);
+    }
+}
+
 void Figures(const std::string& oneShot, unsigned copies, unsigned large, DWORD idleMs,
              DWORD watcher, HANDLE error) {
     std::vector<double> latencies;
@@ -233,11 +248,13 @@ void Figures(const std::string& oneShot, unsigned copies, unsigned large, DWORD 
     std::printf("latency %.3f %.3f %u\n", Median(latencies), worst,
                 static_cast<unsigned>(latencies.size()));
     std::fflush(stdout);
+    NoteEnd("latency");
 
     const double cpuBefore = CpuMs(Watch);
     Sleep(idleMs);
     std::printf("idle_cpu %.1f %lu\n", CpuMs(Watch) - cpuBefore, idleMs);
     std::fflush(stdout);
+    NoteEnd("idle");
 
     const std::string mib(1 << 20, 'm');
     SIZE_T afterTen = 0;
@@ -252,6 +269,7 @@ void Figures(const std::string& oneShot, unsigned copies, unsigned large, DWORD 
     std::printf("memory %lu %lu %u\n", static_cast<unsigned long>(afterTen),
                 static_cast<unsigned long>(PrivateKiB()), large);
     std::fflush(stdout);
+    NoteEnd("memory");
 
     std::vector<double> holds;
     for (int i = 0; i < 15; ++i) {
@@ -261,6 +279,7 @@ void Figures(const std::string& oneShot, unsigned copies, unsigned large, DWORD 
     }
     std::printf("hold %.3f %.3f\n", Median(holds), *std::max_element(holds.begin(), holds.end()));
     std::fflush(stdout);
+    NoteEnd("hold");
 
     EndWatch();
 
@@ -410,8 +429,9 @@ void BigRecord(const std::string& placer, unsigned mib, HANDLE errors, HANDLE er
         const bool whole = got >= expected;
         if (whole || Now() - sampled >= 5) {
             sampled = Now();
+            // An ended process may still be read, as zeros.
             PROCESS_MEMORY_COUNTERS_EX now;
-            if (WatchMemory(now)) {
+            if (WatchMemory(now) && now.PagefileUsage != 0) {
                 counters = now;
                 highest = std::max(highest, now.PagefileUsage);
             }
