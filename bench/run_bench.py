@@ -2,6 +2,7 @@
 """Times nuvo.exe and nuvop.exe against their baselines under Wine.
 
 Usage: run_bench.py BUILD_DIR [--runs N] [--quick] [--parts nuvo,nuvop]
+                    [--other-nuvop NUVOP_EXE] [--hold-of NUVOP_EXE]
 
 Generates the inputs in BUILD_DIR/bench-inputs, starts a Wine session of its
 own, then feeds each input through a pipe to nuvo.exe and to the baseline
@@ -9,8 +10,10 @@ copy program, alternately, several runs each; then places 100 MiB and 1 GiB
 of text on the clipboard and has nuvop.exe and the baseline output program
 (one WriteFile) write it to a file and to a pipe. It prints the median wall
 time and the peak resident memory (GNU time) of each program and its
-baseline, with their ratios. Nothing here passes or fails: the figures are
-for reading.
+baseline, with their ratios. With --other-nuvop, another build's nuvop.exe
+runs in the same rounds as this one's and the baseline, and the ratios of
+each to the baseline and of the two to each other are taken round by round.
+Nothing here passes or fails: the figures are for reading.
 """
 import argparse
 import os
@@ -147,11 +150,22 @@ def bench_hold(wine, build, inputs_dir, nuvop, quick):
             label, span.replace("busy ", "") + " ms", t, status, written))
 
 
-def bench_nuvop(wine, build, inputs_dir, runs, quick):
-    """nuvop.exe against one WriteFile of the clipboard's text."""
+def same_round_ratio(results, a, b, field=0):
+    """The median over the rounds of a's figure over b's in the same round."""
+    return statistics.median(x[field] / y[field] for x, y in zip(results[a], results[b]))
+
+
+def bench_nuvop(wine, build, inputs_dir, runs, quick, other=None):
+    """nuvop.exe, and with other another build's nuvop.exe, against one
+    WriteFile of the clipboard's text. Every round runs each program once, in
+    an order that turns from round to round, so that all of them meet the same
+    load of a shared machine; a time ratio is the median of the ratios of the
+    same round."""
     nuvo = os.path.join(build, "nuvo.exe")
-    nuvop = os.path.join(build, "nuvop.exe")
-    baseline = os.path.join(build, "bench", "output_baseline.exe")
+    programs = [("nuvop", os.path.join(build, "nuvop.exe"))]
+    if other:
+        programs.append(("other", os.path.abspath(other)))
+    programs.append(("base", os.path.join(build, "bench", "output_baseline.exe")))
     output = os.path.join(inputs_dir, "nuvop-output")
     rows = []
     sizes = [("16 MiB", 16 * MIB), ("64 MiB", 64 * MIB)] if quick else [
@@ -163,18 +177,50 @@ def bench_nuvop(wine, build, inputs_dir, runs, quick):
         wine.timed(nuvo, [], ["head", "-c", str(size), text])
         placed = wine.clipboard_size()
         for target in ("file", "pipe"):
-            print("running nuvop.exe, %s to a %s ..." % (label, target), flush=True)
-            n_time, n_peak, n_status, n_bytes = median_output_runs(wine, nuvop, target, output, runs)
-            b_time, b_peak, b_status, b_bytes = median_output_runs(wine, baseline, target, output, runs)
-            rows.append((label, target, n_time, b_time, n_peak, b_peak,
-                         "%d/%d" % (n_status, b_status), n_bytes, b_bytes, placed))
+            print("running %s, %s to a %s ..." % (", ".join(n for n, _ in programs), label, target),
+                  flush=True)
+            results = {name: [] for name, _ in programs}
+            for r in range(runs):
+                turn = r % len(programs)
+                for name, program in programs[turn:] + programs[:turn]:
+                    results[name].append(wine.timed_output(program, target, output))
+            rows.append((label, target, placed, results))
+
+    def median_time(results, name):
+        return statistics.median(r[0] for r in results[name])
+
+    def peak(results, name):
+        return max(r[1] for r in results[name])
+
     print()
-    print("%-8s %-5s %9s %9s %6s %10s %10s %6s %6s %12s %12s" % (
-        "placed", "to", "nuvop s", "base s", "time", "nuvop MiB", "base MiB", "mem", "exits",
-        "nuvop bytes", "base bytes"))
-    for label, target, nt, bt, npk, bpk, status, nb, bb, placed in rows:
-        print("%-8s %-5s %9.2f %9.2f %6.2f %10.1f %10.1f %6.2f %6s %12d %12d" % (
-            label, target, nt, bt, nt / bt, npk / 1024, bpk / 1024, npk / bpk, status, nb, bb))
+    if not other:
+        print("%-8s %-5s %9s %9s %6s %10s %10s %6s %6s %12s %12s" % (
+            "placed", "to", "nuvop s", "base s", "time", "nuvop MiB", "base MiB", "mem", "exits",
+            "nuvop bytes", "base bytes"))
+        for label, target, placed, res in rows:
+            print("%-8s %-5s %9.2f %9.2f %6.2f %10.1f %10.1f %6.2f %6s %12d %12d" % (
+                label, target, median_time(res, "nuvop"), median_time(res, "base"),
+                same_round_ratio(res, "nuvop", "base"), peak(res, "nuvop") / 1024,
+                peak(res, "base") / 1024, peak(res, "nuvop") / peak(res, "base"),
+                "%d/%d" % (res["nuvop"][-1][2], res["base"][-1][2]), res["nuvop"][-1][3],
+                res["base"][-1][3]))
+        print("(time: the median of the same rounds' nuvop/base; mem: the peaks' ratio)")
+        return
+    print("nuvop = %s, other = %s, base = output_baseline.exe" % (
+        programs[0][1], programs[1][1]))
+    print("%-8s %-5s %8s %8s %8s %7s %7s %7s %9s %9s %9s %7s %11s %11s %11s" % (
+        "placed", "to", "nuvop s", "other s", "base s", "n/base", "o/base", "n/o",
+        "nuvop MiB", "other MiB", "base MiB", "exits", "nuvop bytes", "other bytes",
+        "base bytes"))
+    for label, target, placed, res in rows:
+        print("%-8s %-5s %8.2f %8.2f %8.2f %7.2f %7.2f %7.2f %9.1f %9.1f %9.1f %7s %11d %11d %11d" % (
+            label, target, median_time(res, "nuvop"), median_time(res, "other"),
+            median_time(res, "base"), same_round_ratio(res, "nuvop", "base"),
+            same_round_ratio(res, "other", "base"), same_round_ratio(res, "nuvop", "other"),
+            peak(res, "nuvop") / 1024, peak(res, "other") / 1024, peak(res, "base") / 1024,
+            "%d/%d/%d" % (res["nuvop"][-1][2], res["other"][-1][2], res["base"][-1][2]),
+            res["nuvop"][-1][3], res["other"][-1][3], res["base"][-1][3]))
+    print("(n/base, o/base, n/o: medians of the same rounds' time ratios; MiB: the peaks)")
 
 
 def main():
@@ -184,6 +230,8 @@ def main():
     parser.add_argument("--quick", action="store_true", help="16 MiB inputs instead of 256 MiB")
     parser.add_argument("--modes", default="whole,/T,/H", help="comma-separated: whole, /T, /H")
     parser.add_argument("--parts", default="nuvo,nuvop", help="comma-separated: nuvo, nuvop")
+    parser.add_argument("--other-nuvop", metavar="NUVOP_EXE",
+                        help="another build's nuvop.exe, timed in the same rounds as this one's")
     parser.add_argument("--hold-of", metavar="NUVOP_EXE",
                         help="only the clipboard's hold time, of this nuvop.exe (another build's)")
     options = parser.parse_args()
@@ -211,7 +259,7 @@ def main():
         wine = Wine(build)
         wine.start()
         try:
-            bench_nuvop(wine, build, inputs_dir, options.runs, options.quick)
+            bench_nuvop(wine, build, inputs_dir, options.runs, options.quick, options.other_nuvop)
         finally:
             wine.stop()
         return 0
@@ -270,7 +318,7 @@ def main():
         if "nuvop" in parts:
             print()
             print("== nuvop.exe against one WriteFile, under Wine")
-            bench_nuvop(wine, build, inputs_dir, options.runs, options.quick)
+            bench_nuvop(wine, build, inputs_dir, options.runs, options.quick, options.other_nuvop)
     finally:
         wine.stop()
 
