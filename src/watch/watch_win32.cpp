@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include "base/failure.h"
-#include "clipboard/fetch_worker_win32.h"
 
 namespace nuvo {
 
@@ -11,18 +10,21 @@ namespace {
 
 constexpr UINT kClipboardUpdate = 0x031D;  // WM_CLIPBOARDUPDATE, Vista and later
 constexpr UINT kChainChanged = WM_APP + 1;
+constexpr UINT kRejoin = WM_APP + 2;
+constexpr UINT kClose = WM_APP + 3;
 constexpr char kWindowClass[] = "NuvoClipboardWatch";
 // How long the end of the run waits for the watch to leave the chain: a hung
 // neighbour must not hang the end.
 constexpr DWORD kLeaveMs = 1000;
 
 // The window procedure and the end of the run (a control handler's thread
-// among them) find the watch's window and chain here: the system calls them
-// with no room for a context of ours. The chain's next viewer is written by
-// the window's thread and read by the thread that leaves the chain, so it is
-// only ever exchanged whole.
+// among them) find the watch's window, its news and the chain here: the
+// system calls them with no room for a context of ours. The chain's next
+// viewer is written by the window's thread and read by the thread that
+// leaves the chain, so it is only ever exchanged whole.
 HWND Window = nullptr;
-ClipboardWatch* Active = nullptr;
+HANDLE Changed = nullptr;    // auto-reset: a notification came
+volatile LONG Notified = 0;  // the same, for the chain's health check
 bool Joining = false;
 volatile LONG Joined = 0;
 volatile LONG LeavePending = 0;
@@ -107,9 +109,13 @@ struct WatchWindow {
                 return 0;
             case kClipboardUpdate:
             case kChainChanged:
-                if (Active != nullptr) {
-                    Active->Notified();
-                }
+                InterlockedExchange(&Notified, 1);
+                SetEvent(Changed);
+                return 0;
+            case kRejoin: RejoinChain(); return 0;
+            case kClose:
+                DestroyWindow(window);
+                PostQuitMessage(0);
                 return 0;
             default: return DefWindowProcA(window, message, wParam, lParam);
         }
@@ -142,35 +148,72 @@ HWND MakeWindow() {
                            nullptr);
 }
 
+struct WindowStart {
+    bool forceChain = false;
+    HANDLE ready = nullptr;
+    bool chain = false;
+    bool started = false;
+};
+
+// The window's own thread: it makes the window, listens or joins the chain,
+// and then only takes its messages, so that a notification sent to it (the
+// chain's are sent, and stall the viewer before it until they are taken) is
+// taken at once, whatever the watch's thread is doing (writing a record of
+// 700 MiB to a slow reader, say).
+DWORD WINAPI WindowThread(void* parameter) {
+    WindowStart& start = *static_cast<WindowStart*>(parameter);
+    Window = MakeWindow();
+    if (Window != nullptr) {
+        const ListenerCall listen = start.forceChain ? nullptr : FindListener();
+        start.chain = listen == nullptr;
+        if (start.chain) {
+            JoinChain();
+            start.started = true;
+        } else {
+            start.started = listen(Window) != 0;
+        }
+    }
+    const bool started = start.started;
+    SetEvent(start.ready);
+    if (!started) {
+        return 0;
+    }
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        DispatchMessageA(&message);
+    }
+    return 0;
+}
+
 }  // namespace
 
 // Taken before joining: a copy made while the watch joins is read.
 ClipboardWatch::ClipboardWatch(const WatchOptions& options)
     : handled_(GetClipboardSequenceNumber()), check_(handled_), lastSample_(GetTickCount()) {
-    Window = MakeWindow();
-    if (Window == nullptr) {
+    Changed = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    WindowStart start;
+    start.forceChain = options.forceChain;
+    start.ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    if (Changed == nullptr || start.ready == nullptr) {
         RaiseClipboardBusy(NUVO_HERE);
     }
-    Active = this;
-    const ListenerCall listen = options.forceChain ? nullptr : FindListener();
-    chain_ = listen == nullptr;
-    if (chain_) {
-        JoinChain();
-    } else if (!listen(Window)) {
-        Active = nullptr;
+    thread_ = CreateThread(nullptr, 0, WindowThread, &start, 0, nullptr);
+    if (thread_ == nullptr) {
         RaiseClipboardBusy(NUVO_HERE);
     }
+    WaitForSingleObject(start.ready, INFINITE);
+    CloseHandle(start.ready);
+    if (!start.started) {
+        RaiseClipboardBusy(NUVO_HERE);
+    }
+    chain_ = start.chain;
 }
 
 ClipboardWatch::~ClipboardWatch() {
     LeaveClipboardChain();
-    Active = nullptr;
-}
-
-void ClipboardWatch::Notified() {
-    check_.Notified();
-    // One copy may bring several notifications of one change.
-    pending_ = pending_ || GetClipboardSequenceNumber() != handled_;
+    PostMessageA(Window, kClose, 0, 0);
+    WaitForSingleObject(thread_, 1000);
+    CloseHandle(thread_);
 }
 
 void ClipboardWatch::Handled(std::uint32_t sequence) {
@@ -197,9 +240,14 @@ void ClipboardWatch::AwaitChange(unsigned long retryMs, void* blocked) {
             const DWORD toSample = sinceSample >= kChainCheckMs ? 0 : kChainCheckMs - sinceSample;
             wait = toSample < wait ? toSample : wait;
         }
-        HANDLE handles[] = {blocked};
-        const unsigned woken = WaitDispatching(handles, isBlocked ? 1 : 0, wait);
-        if (isBlocked && woken == 0) {
+        HANDLE handles[] = {Changed, blocked};
+        const DWORD woken = WaitForMultipleObjects(isBlocked ? 2 : 1, handles, FALSE, wait);
+        if (InterlockedExchange(&Notified, 0) != 0) {
+            check_.Notified();
+            // One copy may bring several notifications of one change.
+            pending_ = pending_ || GetClipboardSequenceNumber() != handled_;
+        }
+        if (isBlocked && woken == WAIT_OBJECT_0 + 1) {
             // The system has answered the fetch given up on: whatever changed
             // meanwhile is read now.
             pending_ = pending_ || GetClipboardSequenceNumber() != handled_;
@@ -211,7 +259,7 @@ void ClipboardWatch::AwaitChange(unsigned long retryMs, void* blocked) {
             // Out of the chain, while a leave is held up by a hung
             // neighbour, the samples stand in for the notifications.
             if (sample.cut || Joined == 0) {
-                RejoinChain();
+                PostMessageA(Window, kRejoin, 0, 0);
             }
         }
     }

@@ -16,7 +16,8 @@ struct WatchOptions {
 
 // Listens for changes where the system can (Vista and later); otherwise it
 // joins the clipboard viewer chain, which it leaves when it is destroyed and
-// on every end of the run (LeaveClipboardChain). One at a time.
+// on every end of the run (LeaveClipboardChain). Its window lives on a
+// thread of its own that only takes the window's messages. One at a time.
 class ClipboardWatch {
 public:
     // Raises the clipboard failure when its window or registration cannot
@@ -26,8 +27,7 @@ public:
     ClipboardWatch& operator=(const ClipboardWatch&) = delete;
     ~ClipboardWatch();
 
-    // Waits, dispatching the thread's messages, until a change not yet
-    // handled waits to be read: returns at once when one is pending, or
+    // Waits until a change not yet handled waits to be read: returns at once when one is pending, or
     // retryMs after the call when one is pending and retryMs is given (a
     // busy clipboard tried again). While blocked (a Win32 event handle, or
     // null) is not set, it does not return: a fetch that was given up on
@@ -40,9 +40,7 @@ public:
     void Handled(std::uint32_t sequence);
 
 private:
-    friend struct WatchWindow;
-    void Notified();
-
+    void* thread_ = nullptr;
     bool chain_ = false;
     bool pending_ = false;
     std::uint32_t handled_ = 0;
