@@ -28,11 +28,11 @@ Failure FetchFailure(FetchOutcome outcome, const void* place) {
 bool IsFetchFailure(FetchOutcome outcome) { return FetchFailure(outcome, nullptr).kind != nullptr; }
 
 PrivacyFormats RegisterPrivacyFormats() {
-    const PrivacyFormats formats = {
-        sys::RegisterFormat("ExcludeClipboardContentFromMonitorProcessing"),
-        sys::RegisterFormat("Clipboard Viewer Ignore"),
-        sys::RegisterFormat("CanIncludeInClipboardHistory"),
-        sys::RegisterFormat("CanUploadToCloudClipboard")};
+    const PrivacyFormats formats = {sys::RegisterFormat(
+                                        "ExcludeClipboardContentFromMonitorProcessing"),
+                                    sys::RegisterFormat("Clipboard Viewer Ignore"),
+                                    sys::RegisterFormat("CanIncludeInClipboardHistory"),
+                                    sys::RegisterFormat("CanUploadToCloudClipboard")};
     if (formats.excludeFromMonitor == 0 || formats.viewerIgnore == 0 || formats.history == 0 ||
         formats.cloud == 0) {
         RaiseClipboardBusy(NUVO_HERE);

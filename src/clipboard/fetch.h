@@ -32,16 +32,16 @@ struct FetchRequest {
 };
 
 enum class FetchOutcome {
-    kNothing,    // none of what was asked for is there
-    kText,       // FetchResult::text
-    kFileList,   // FetchResult::fileList
-    kFormats,    // FetchResult::formats
-    kPrivate,    // content marked private: nothing of it read
-    kBusy,       // another program holds the clipboard open, after every retry
+    kNothing,               // none of what was asked for is there
+    kText,                  // FetchResult::text
+    kFileList,              // FetchResult::fileList
+    kFormats,               // FetchResult::formats
+    kPrivate,               // content marked private: nothing of it read
+    kBusy,                  // another program holds the clipboard open, after every retry
     kTextNotDelivered,      // a text listed that its owner did not hand over
     kFileListNotDelivered,  // the same of a file list
     kOutOfMemory,           // a block that cannot be locked, or no memory at all
-    kGivenUp,    // the owner did not answer within the bound (the bounded fetch)
+    kGivenUp,               // the owner did not answer within the bound (the bounded fetch)
 };
 
 // The failure that an outcome of a failed fetch is reported as, raised at

@@ -129,8 +129,8 @@ FetchWorker::~FetchWorker() {
         WaitForSingleObject(shared_->thread, INFINITE);
         CloseHandle(shared_->thread);
     }
-    for (HANDLE event : {shared_->requested, shared_->answered, shared_->inPlace,
-                         shared_->released, shared_->done, shared_->idle}) {
+    for (HANDLE event : {shared_->requested, shared_->answered, shared_->inPlace, shared_->released,
+                         shared_->done, shared_->idle}) {
         if (event != nullptr) {
             CloseHandle(event);
         }

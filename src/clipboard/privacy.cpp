@@ -1,6 +1,5 @@
 #include "clipboard/privacy.h"
 
-
 namespace nuvo {
 
 bool IsPrivate(const PrivacyMarks& marks) {

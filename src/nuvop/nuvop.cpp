@@ -45,7 +45,7 @@ enum class Output {
 struct RunSettings {
     Output output = Output::kText;
     OutputForm form = OutputForm::kAnsi;
-    bool lfOnly = false;                   // /L
+    bool lfOnly = false;                     // /L
     RecordEnd recordEnd = RecordEnd::kLine;  // /Z
 };
 
@@ -72,11 +72,9 @@ unsigned TextFormatOf(OutputForm form) {
 void WriteText(Sink& sink, FetchedText& text,
                const std::function<void(std::string_view piece)>& used = {}) {
     const bool unicode = text.Unicode();
-    text.Use(
-        [&sink, unicode](std::string_view piece) {
-            unicode ? sink.Wide(piece) : sink.Ansi(piece);
-        },
-        used);
+    text.Use([&sink,
+              unicode](std::string_view piece) { unicode ? sink.Wide(piece) : sink.Ansi(piece); },
+             used);
 }
 
 // The paths of a file list, one a line, in the list's order.

@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto use = [&text](std::string_view piece) { text += piece; };
     FetchHooks hooks;
     hooks.inPlace = [&use](FetchedText& fetched) { fetched.Use(use); };
-    FetchResult result = Fetch(Clipboard(), {.textFormat = unicode ? sys::kUnicodeTextFormat
-                                                                   : sys::kTextFormat},
-                               hooks);
+    FetchResult result =
+        Fetch(Clipboard(), {.textFormat = unicode ? sys::kUnicodeTextFormat : sys::kTextFormat},
+              hooks);
     if (result.outcome != FetchOutcome::kText) {
         std::abort();
     }

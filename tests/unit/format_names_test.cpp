@@ -71,8 +71,7 @@ TEST(ClipboardFormats, ListsInOrderWithoutAskingForData) {
     };
     for (const Row& row : rows) {
         recording::Reset(row.script);
-        const std::vector<ClipboardFormat> formats =
-            Fetch(Clipboard(), {.formats = true}).formats;
+        const std::vector<ClipboardFormat> formats = Fetch(Clipboard(), {.formats = true}).formats;
         FreeClipboard();
         ASSERT_EQ(formats.size(), row.formats.size()) << row.name;
         for (std::size_t i = 0; i < formats.size(); ++i) {
