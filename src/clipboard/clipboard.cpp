@@ -18,14 +18,16 @@ void TClipboard::Open(int retries) {
 
 bool TClipboard::TryOpen(int retries) {
     if (openCount_ == 0) {
-        owner_ = sys::CreateOwnerWindow();
+        if (owner_ == nullptr) {
+            owner_ = keepOwner_ ? sys::CreateReaderWindow() : sys::CreateOwnerWindow();
+        }
         bool opened = owner_ != nullptr && sys::OpenClipboard(owner_);
         for (int attempt = 0; owner_ != nullptr && !opened && attempt < retries; ++attempt) {
             sys::Pause(kBusyRetryStep);
             opened = sys::OpenClipboard(owner_);
         }
         if (!opened) {
-            if (owner_ != nullptr) {
+            if (owner_ != nullptr && !keepOwner_) {
                 sys::DestroyOwnerWindow(owner_);
                 owner_ = nullptr;
             }
@@ -42,8 +44,10 @@ void TClipboard::Close() {
         return;
     }
     sys::CloseClipboard();
-    sys::DestroyOwnerWindow(owner_);
-    owner_ = nullptr;
+    if (!keepOwner_) {
+        sys::DestroyOwnerWindow(owner_);
+        owner_ = nullptr;
+    }
 }
 
 TClipboard& Clipboard() {

@@ -37,6 +37,14 @@ public:
     void Open(int retries = 0);
     // The same, false instead of the failure.
     bool TryOpen(int retries = 0);
+    // Makes a message-only owner window now, on the calling thread, and
+    // keeps it from one open to the next: a reader that opens the clipboard
+    // for every copy saves the window's making, milliseconds under Wine. Its
+    // thread must take its messages; the process's end destroys it.
+    void KeepOwnerWindow() {
+        keepOwner_ = true;
+        owner_ = sys::CreateReaderWindow();
+    }
     // The close that matches the first open closes the clipboard and destroys
     // the owner window.
     void Close();
@@ -56,6 +64,7 @@ private:
 
     int openCount_ = 0;
     bool emptied_ = false;
+    bool keepOwner_ = false;
     sys::Handle owner_ = nullptr;
 };
 

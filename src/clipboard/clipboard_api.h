@@ -23,6 +23,10 @@ inline constexpr unsigned kLocaleFormat = 16;       // CF_LOCALE
 // no window can be made.
 Handle CreateOwnerWindow();
 void DestroyOwnerWindow(Handle window);
+// A message-only window for a reader that keeps it from one open to the next:
+// no broadcast reaches it, and the system makes it quicker than a hidden
+// top-level one; null when none can be made.
+Handle CreateReaderWindow();
 
 bool OpenClipboard(Handle owner);
 void CloseClipboard();

@@ -15,20 +15,30 @@ LRESULT CALLBACK OwnerProcedure(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-}  // namespace
-
-Handle CreateOwnerWindow() {
+// The owner windows' class, registered on first use.
+void RegisterOwnerClass() {
     static bool registered = false;
-    const HINSTANCE self = GetModuleHandleA(nullptr);
     if (!registered) {
         WNDCLASSA windowClass = {};
         windowClass.lpfnWndProc = OwnerProcedure;
-        windowClass.hInstance = self;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
         windowClass.lpszClassName = kOwnerClass;
         registered = RegisterClassA(&windowClass) != 0;
     }
+}
+
+}  // namespace
+
+Handle CreateOwnerWindow() {
+    RegisterOwnerClass();
     return CreateWindowExA(WS_EX_TOOLWINDOW, kOwnerClass, "", WS_POPUP, 0, 0, 0, 0, nullptr,
-                           nullptr, self, nullptr);
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+Handle CreateReaderWindow() {
+    RegisterOwnerClass();
+    return CreateWindowExA(0, kOwnerClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
 }
 
 void DestroyOwnerWindow(Handle window) { ::DestroyWindow(static_cast<HWND>(window)); }

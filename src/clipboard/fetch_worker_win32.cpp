@@ -67,8 +67,13 @@ namespace {
 
 DWORD WINAPI WorkerThread(void* parameter) {
     auto& shared = *static_cast<FetchWorker::Shared*>(parameter);
+    // One owner window for every fetch of the run, made by this thread, which
+    // takes its messages between fetches.
+    shared.clipboard.KeepOwnerWindow();
     for (;;) {
-        WaitForSingleObject(shared.requested, INFINITE);
+        HANDLE requested[] = {shared.requested};
+        while (WaitDispatching(requested, 1, INFINITE) != 0) {
+        }
         if (shared.state == kQuit) {
             return 0;
         }

@@ -123,6 +123,15 @@ Handle CreateOwnerWindow() {
     return &WindowToken;
 }
 
+Handle CreateReaderWindow() {
+    TheLog.calls.push_back("CreateReaderWindow");
+    if (TheScript.createWindowFails) {
+        return nullptr;
+    }
+    ++TheLog.liveWindows;
+    return &WindowToken;
+}
+
 void DestroyOwnerWindow(Handle window) {
     TheLog.calls.push_back(window == &WindowToken ? "DestroyOwnerWindow" : "DestroyOwnerWindow ?");
     --TheLog.liveWindows;

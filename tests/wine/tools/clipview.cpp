@@ -658,7 +658,10 @@ int HoldPastOwner(DWORD ms) {
     }
     WriteOut("holding\n");
     const DWORD start = GetTickCount();
-    while (FindWindowA("NuvoClipboardOwner", nullptr) == nullptr) {
+    // nuvo's owner window is a hidden top-level one; nuvop's reader keeps a
+    // message-only one, which FindWindowA does not look for.
+    while (FindWindowA("NuvoClipboardOwner", nullptr) == nullptr &&
+           FindWindowExA(HWND_MESSAGE, nullptr, "NuvoClipboardOwner", nullptr) == nullptr) {
         if (GetTickCount() - start > 30000) {
             CloseClipboard();
             WriteOut("no owner seen\n");
