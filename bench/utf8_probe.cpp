@@ -1,0 +1,112 @@
+// utf8_probe.exe: how the time of a copy of UTF-8 text divides, timed from
+// inside the process. Reads all of standard input (64 KiB reads, as nuvo
+// does), then times, each the median of five rounds: the copy into a locked
+// clipboard block with the look for high bytes (CopyMeasuringAscii), the
+// validation and count of the Unicode form (UnicodeFormLength), its decoding
+// into a block (WriteUnicodeForm), the system's decoder on the same text
+// (MultiByteToWideChar, CP_UTF8, count and conversion), and the system's own
+// copy of each block as it is placed (SetClipboardData of CF_TEXT, then of
+// CF_UNICODETEXT). Prints one line per stage, "<stage> <ms> <MiB/s>".
+// Figures to read; nothing passes or fails.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/utf8_text.h"
+
+namespace {
+
+double Now() {
+    LARGE_INTEGER count;
+    LARGE_INTEGER frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(count.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+template <typename Stage>
+double MedianMs(Stage stage) {
+    std::vector<double> times;
+    for (int round = 0; round < 5; ++round) {
+        const double start = Now();
+        stage();
+        times.push_back(Now() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[2];
+}
+
+void Print(const char* stage, double ms, std::size_t bytes) {
+    std::printf("%-28s %9.2f ms %9.1f MiB/s\n", stage, ms,
+                static_cast<double>(bytes) / (1 << 20) / (ms / 1000.0));
+}
+
+HGLOBAL Block(std::size_t size) { return GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size); }
+
+}  // namespace
+
+int main() {
+    std::string text;
+    const double readStart = Now();
+    std::vector<char> buffer(64 * 1024);
+    DWORD got = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer.data(),
+                    static_cast<DWORD>(buffer.size()), &got, nullptr) &&
+           got != 0) {
+        text.append(buffer.data(), got);
+    }
+    const double readMs = Now() - readStart;
+    const std::string_view view(text);
+    Print("read standard input", readMs, text.size());
+
+    HGLOBAL textBlock = Block(text.size() + 1);
+    char* to = static_cast<char*>(GlobalLock(textBlock));
+    std::size_t ascii = 0;
+    Print("copy into the block", MedianMs([&] { ascii = nuvo::CopyMeasuringAscii(to, view); }),
+          text.size());
+    to[text.size()] = '\0';
+    std::size_t units = 0;
+    Print("validate and count", MedianMs([&] { units = nuvo::UnicodeFormLength(view, ascii); }),
+          text.size());
+    if (units == nuvo::kNoUnicodeForm) {
+        std::printf("the input is no UTF-8 beyond ASCII\n");
+        return 1;
+    }
+    HGLOBAL unicodeBlock = Block((units + 1) * 2);
+    auto* wide = static_cast<char16_t*>(GlobalLock(unicodeBlock));
+    Print("decode", MedianMs([&] { nuvo::WriteUnicodeForm(view, wide); }), text.size());
+    wide[units] = 0;
+    const int size = static_cast<int>(text.size());
+    std::vector<wchar_t> system(units + 1);
+    Print("system decoder, count",
+          MedianMs([&] { MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0); }),
+          text.size());
+    Print("system decoder, convert", MedianMs([&] {
+              MultiByteToWideChar(CP_UTF8, 0, text.data(), size, system.data(),
+                                  static_cast<int>(units));
+          }),
+          text.size());
+    GlobalUnlock(textBlock);
+    GlobalUnlock(unicodeBlock);
+
+    // The system's copy of each block as it takes it: once, as a copy run does.
+    if (!OpenClipboard(nullptr)) {
+        std::printf("the clipboard cannot be opened\n");
+        return 1;
+    }
+    EmptyClipboard();
+    double start = Now();
+    SetClipboardData(CF_TEXT, textBlock);
+    Print("system takes CF_TEXT", Now() - start, text.size());
+    start = Now();
+    SetClipboardData(CF_UNICODETEXT, unicodeBlock);
+    Print("system takes CF_UNICODETEXT", Now() - start, (units + 1) * 2);
+    start = Now();
+    CloseClipboard();
+    Print("close", Now() - start, text.size());
+    return 0;
+}
