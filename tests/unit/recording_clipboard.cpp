@@ -114,8 +114,10 @@ namespace nuvo::sys {
 
 using namespace nuvo::recording;
 
-Handle CreateOwnerWindow() {
-    TheLog.calls.push_back("CreateOwnerWindow");
+namespace {
+
+Handle CreateWindowLogged(const char* call) {
+    TheLog.calls.push_back(call);
     if (TheScript.createWindowFails) {
         return nullptr;
     }
@@ -123,14 +125,11 @@ Handle CreateOwnerWindow() {
     return &WindowToken;
 }
 
-Handle CreateReaderWindow() {
-    TheLog.calls.push_back("CreateReaderWindow");
-    if (TheScript.createWindowFails) {
-        return nullptr;
-    }
-    ++TheLog.liveWindows;
-    return &WindowToken;
-}
+}  // namespace
+
+Handle CreateOwnerWindow() { return CreateWindowLogged("CreateOwnerWindow"); }
+
+Handle CreateReaderWindow() { return CreateWindowLogged("CreateReaderWindow"); }
 
 void DestroyOwnerWindow(Handle window) {
     TheLog.calls.push_back(window == &WindowToken ? "DestroyOwnerWindow" : "DestroyOwnerWindow ?");

@@ -58,6 +58,18 @@ def text(t):
     return "text:" + hexed(t)
 
 
+def say_stop(process):
+    """Writes the line that tells a tool (watch_run.exe, chain_neighbour.exe)
+    to stop, and closes its standard input; once only."""
+    if process.stdin is not None:
+        try:
+            process.stdin.write(b"stop\n")
+            process.stdin.close()
+        except (BrokenPipeError, ValueError):
+            pass
+        process.stdin = None
+
+
 class Watch:
     """nuvop.exe with arguments, under watch_run.exe; its records on a pipe
     (or stdout, a file object), read as they come, and its standard error
@@ -166,13 +178,7 @@ class Watch:
     def ctrl_c(self):
         """Has watch_run.exe raise the Ctrl+C event, leaving the pipe of the
         records as it is."""
-        if self.process.stdin is not None:
-            try:
-                self.process.stdin.write(b"stop\n")
-                self.process.stdin.close()
-            except (BrokenPipeError, ValueError):
-                pass
-            self.process.stdin = None
+        say_stop(self.process)
 
     def stop(self, event=True):
         """Ends the run (with Ctrl+C unless event is false): (nuvop's exit
@@ -380,12 +386,7 @@ class Neighbour:
 
     def stop(self):
         if self.process.poll() is None:
-            try:
-                self.process.stdin.write(b"stop\n")
-                self.process.stdin.close()
-            except (BrokenPipeError, ValueError):
-                pass
-            self.process.stdin = None
+            say_stop(self.process)
             self.process.communicate(timeout=TIMEOUT)
 
 
