@@ -619,36 +619,36 @@ def run_slow_reader(row):
               got[-20:])
 
 
-# --- a record of 700 MiB -------------------------------------------------------
+# --- records of 700 MiB and of a gigabyte -------------------------------------
 
 MIB = 1 << 20
-CAPACITY_TOTAL = 700 * MIB
 CAPACITY_FILLER = b" watched by nuvop, line after line: abcdefghijklmnopqrstuvwxyz012345"
 CAPACITY_LINES_PER_PIECE = 1 << 16
-# The run of a watch that takes a record of 700 MiB, in seconds at most.
+# The run of a watch that takes a record of 700 MiB or a gigabyte, in seconds at most.
 CAPACITY_LIMIT = 200
 
 
-def capacity_pieces():
-    """CAPACITY_TOTAL bytes of 80-byte lines, each with its number and ending
-    in CR LF, so that nuvo.exe places the same bytes; made a piece at a time."""
+def capacity_pieces(total):
+    """About total bytes (whole lines) of 80-byte lines, each with its number
+    and ending in CR LF, so that nuvo.exe places the same bytes; made a piece
+    at a time."""
     line = 10 + len(CAPACITY_FILLER) + 2
-    lines = CAPACITY_TOTAL // line
-    assert line == 80 and lines * line == CAPACITY_TOTAL
+    lines = total // line
+    assert line == 80
     for first in range(0, lines, CAPACITY_LINES_PER_PIECE):
         yield b"".join(b"%010d%s\r\n" % (n, CAPACITY_FILLER)
                        for n in range(first, min(first + CAPACITY_LINES_PER_PIECE, lines)))
 
 
-def capacity_700_mib_record_whole_then_the_next():
-    """nuvo.exe places 700 MiB of text; the watch writes it as one record,
+def capacity_record_whole_then_the_next(mib):
+    """nuvo.exe places mib MiB of text; the watch writes it as one record,
     whole, and then the next text copied. The text ends in CR LF, which ends
     its record. The bytes are hashed as they come, never held."""
     placed, placed_size = hashlib.sha256(), 0
 
     def pieces():
         nonlocal placed_size
-        for piece in capacity_pieces():
+        for piece in capacity_pieces(mib * MIB):
             placed.update(piece)
             placed_size += len(piece)
             yield piece
@@ -691,7 +691,7 @@ def capacity_700_mib_record_whole_then_the_next():
             watch.output, watch.start = rest, 0
             write(text("after the large copy"))
             check_records(watch.records_until_marker(), b"after the large copy\r\n",
-                          "after the record of 700 MiB")
+                          f"after the record of {mib} MiB")
             check_ended_by_ctrl_c(watch)
     finally:
         # The server would otherwise keep the text for the rest of the session.
@@ -754,10 +754,12 @@ CASES = {
         reader_gone_ends_quietly,
         full_file_is_a_report,
         one_shot_nuvop_unchanged_by_the_switches,
-        capacity_700_mib_record_whole_then_the_next,
         late_renderer_that_never_renders_is_reported,
         late_renderer_reported_after_the_full_bound,
     ]},
+    **{f"capacity_{name}_record_whole_then_the_next":
+       (lambda mib=mib: capacity_record_whole_then_the_next(mib))
+       for name, mib in (("700_mib", 700), ("1_gib", 1024))},
     **{f"ctrl_c_to_a_slow_reader_{name}": case
        for name, case in row_cases(SLOW_READERS, run_slow_reader).items()},
 }
