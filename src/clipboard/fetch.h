@@ -69,7 +69,6 @@ public:
     bool Unicode() const { return unicode_ || decoded_; }
     // The text's bytes as they lay in the block.
     std::size_t Size() const { return size_; }
-    bool InPlace() const { return inPlace_; }
     // Whether the text lay in its block as UTF-16LE units.
     bool BlockIsUnicode() const { return unicode_; }
     // Up to the last four bytes of the text as it lay: enough to tell how it

@@ -143,8 +143,6 @@ FetchWorker::~FetchWorker() {
     delete shared_;
 }
 
-bool FetchWorker::Blocked() const { return shared_->state != kIdle; }
-
 void* FetchWorker::IdleEvent() const { return shared_->idle; }
 
 FetchResult FetchWorker::Fetch(const FetchRequest& request,

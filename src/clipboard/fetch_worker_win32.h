@@ -34,10 +34,9 @@ public:
     FetchResult Fetch(const FetchRequest& request,
                       const std::function<void(FetchedText& text)>& useInPlace);
 
-    // Whether a fetch that was given up on is still waiting for the system;
-    // no other fetch may start meanwhile.
-    bool Blocked() const;
-    // Set once the worker is free again (a Win32 event handle).
+    // Set while the worker is free, unset while a fetch (one given up on
+    // included) is under way: no other fetch may start before it is set (a
+    // Win32 event handle).
     void* IdleEvent() const;
 
     // What the asking thread and the worker share.

@@ -136,15 +136,12 @@ void WriteRecord(Sink& sink, RecordFilter& filter, RecordEnd end, FetchedText& t
             return;
         }
     }
+    // The end is of the text's own kind: UTF-16 units after a Unicode text.
     const bool wide = text.BlockIsUnicode();
     const std::string_view suffix = RecordSuffix(text.Tail(), end, wide);
-    std::string ascii;
-    for (std::size_t i = 0; i < suffix.size(); i += wide ? 2 : 1) {
-        ascii += suffix[i];
-    }
     RecordHold hold;
     WriteText(sink, text, mayRepeat ? std::function<void(std::string_view)>() : digest);
-    sink.Ascii(ascii);
+    wide ? sink.Wide(suffix) : sink.Ascii(suffix);
     sink.EndText();
     hold.Finish();
     if (!mayRepeat) {
@@ -164,7 +161,7 @@ void WriteRecord(Sink& sink, RecordFilter& filter, RecordEnd end, FetchedText& t
     unsigned busyAttempts = 0;
     const auto write = [&](FetchedText& text) { WriteRecord(sink, filter, run.recordEnd, text); };
     for (;;) {
-        watch.AwaitChange(busyAttempts == 0 ? ~0ul : BusyRetryDelay(busyAttempts - 1),
+        watch.AwaitChange(busyAttempts == 0 ? kNoRetry : BusyRetryDelay(busyAttempts - 1),
                           worker.IdleEvent());
         FetchResult result = worker.Fetch(request, write);
         if (result.outcome == FetchOutcome::kBusy) {

@@ -21,13 +21,6 @@ std::u16string_view AsUnits(std::string_view bytes) {
     return {reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2};
 }
 
-void CheckWritten(std::uint32_t error) {
-    if (ReaderHasGone(error)) {
-        RaiseReaderGone();
-    }
-    CheckInOut(error);
-}
-
 }  // namespace
 
 Sink::Sink(OutputForm form, bool lfOnly) : form_(form), lfOnly_(lfOnly) {
@@ -36,11 +29,11 @@ Sink::Sink(OutputForm form, bool lfOnly) : form_(form), lfOnly_(lfOnly) {
 
 OutputBuffer& Sink::Screen() { return StandardOutput(); }
 
-void Sink::HandOverBytes(std::string_view bytes) {
+void Sink::HandOver(std::string_view bytes) {
     while (!bytes.empty()) {
         const std::size_t n = std::min(bytes.size(), OutputBuffer::kLargestPiece);
         StandardOutput().WriteThrough(bytes.substr(0, n));
-        CheckWritten(StandardOutput().TakeError());
+        StandardOutput().CheckError();
         bytes.remove_prefix(n);
         if (progress_ != nullptr) {
             progress_();
@@ -48,7 +41,7 @@ void Sink::HandOverBytes(std::string_view bytes) {
     }
 }
 
-void Sink::HandOverUnits(std::u16string_view text) {
+void Sink::HandOver(std::u16string_view text) {
     while (!text.empty()) {
         const std::size_t n = WidePieceLength(text, OutputBuffer::kLargestPiece / 2);
         CheckWritten(WriteStandardOutputText(text.substr(0, n)));
@@ -64,54 +57,46 @@ void Sink::FlushGathered() {
         // Cleared first: a refusal ends the run, and nothing is offered twice.
         const std::string bytes = std::move(bytes_);
         bytes_.clear();
-        HandOverBytes(bytes);
+        HandOver(bytes);
     }
     if (!units_.empty()) {
         const std::u16string units = std::move(units_);
         units_.clear();
-        HandOverUnits(units);
+        HandOver(units);
     }
 }
 
-void Sink::Bytes(std::string_view bytes) {
-    if (!lfOnly_ && bytes.size() >= kGathered) {
+template <class Char>
+void Sink::Gather(std::basic_string_view<Char> text, std::basic_string<Char>& gathered,
+                  LfLineEnds<Char>& ends) {
+    constexpr std::size_t kLimit = kGathered / sizeof(Char);
+    if (!lfOnly_ && text.size() >= kLimit) {
         FlushGathered();
-        HandOverBytes(bytes);
-        return;
-    }
-    while (!bytes.empty()) {
-        const std::size_t n = std::min(bytes.size(), kGathered);
-        if (lfOnly_) {
-            byteEnds_.Append(bytes_, bytes.substr(0, n));
-        } else {
-            bytes_.append(bytes.substr(0, n));
-        }
-        bytes.remove_prefix(n);
-        if (bytes_.size() >= kGathered) {
-            FlushGathered();
-        }
-    }
-}
-
-void Sink::Units(std::u16string_view text) {
-    if (!lfOnly_ && text.size() >= kGathered / 2) {
-        FlushGathered();
-        HandOverUnits(text);
+        HandOver(text);
         return;
     }
     while (!text.empty()) {
-        const std::size_t n = WidePieceLength(text, kGathered / 2);
+        // Units are gathered in pieces that end on a whole character, so
+        // that a flush never leaves half a surrogate pair for the next.
+        std::size_t n = std::min(text.size(), kLimit);
+        if constexpr (sizeof(Char) == 2) {
+            n = WidePieceLength(text, kLimit);
+        }
         if (lfOnly_) {
-            unitEnds_.Append(units_, text.substr(0, n));
+            ends.Append(gathered, text.substr(0, n));
         } else {
-            units_.append(text.substr(0, n));
+            gathered.append(text.substr(0, n));
         }
         text.remove_prefix(n);
-        if (units_.size() >= kGathered / 2) {
+        if (gathered.size() >= kLimit) {
             FlushGathered();
         }
     }
 }
+
+void Sink::Bytes(std::string_view bytes) { Gather(bytes, bytes_, byteEnds_); }
+
+void Sink::Units(std::u16string_view text) { Gather(text, units_, unitEnds_); }
 
 void Sink::Ansi(std::string_view bytes) {
     if (form_ == OutputForm::kAnsi) {

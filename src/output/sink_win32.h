@@ -57,8 +57,14 @@ public:
 private:
     void Bytes(std::string_view bytes);
     void Units(std::u16string_view text);
-    void HandOverBytes(std::string_view bytes);
-    void HandOverUnits(std::u16string_view text);
+    // Gathers text (with its CR LFs made LF when lfOnly) in gathered, which
+    // is handed over once it is full; a large text without /L goes out as it
+    // lies.
+    template <class Char>
+    void Gather(std::basic_string_view<Char> text, std::basic_string<Char>& gathered,
+                LfLineEnds<Char>& ends);
+    void HandOver(std::string_view bytes);
+    void HandOver(std::u16string_view text);
     void FlushGathered();
 
     OutputForm form_;

@@ -52,7 +52,14 @@ void OutputBuffer::HandOver() {
 
 void OutputBuffer::CheckError() {
     const std::uint32_t error = TakeError();
-    if (readerGoneEnds_ && ReaderHasGone(error)) {
+    if (readerGoneEnds_) {
+        CheckWritten(error);
+    }
+    CheckInOut(error);
+}
+
+void CheckWritten(std::uint32_t error) {
+    if (ReaderHasGone(error)) {
         RaiseReaderGone();
     }
     CheckInOut(error);

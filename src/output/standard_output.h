@@ -79,4 +79,9 @@ private:
 // closed it: 232 on Windows; 109, and in places 233, under Wine.
 bool ReaderHasGone(std::uint32_t error);
 
+// The check after a write of a program whose reader that has gone wants no
+// more: the end of the run for that reader (RaiseReaderGone), the
+// input/output failure for any other error, nothing for 0.
+void CheckWritten(std::uint32_t error);
+
 }  // namespace nuvo

@@ -9,9 +9,8 @@ namespace nuvo {
 namespace {
 
 constexpr UINT kClipboardUpdate = 0x031D;  // WM_CLIPBOARDUPDATE, Vista and later
-constexpr UINT kChainChanged = WM_APP + 1;
-constexpr UINT kRejoin = WM_APP + 2;
-constexpr UINT kClose = WM_APP + 3;
+constexpr UINT kRejoin = WM_APP + 1;
+constexpr UINT kClose = WM_APP + 2;
 constexpr char kWindowClass[] = "NuvoClipboardWatch";
 // How long the end of the run waits for the watch to leave the chain: a hung
 // neighbour must not hang the end.
@@ -85,46 +84,39 @@ void RejoinChain() {
     }
 }
 
-}  // namespace
+// Tells the watch's own thread of a change; the change is read there, never
+// inside the window procedure (where a read would nest during a burst of
+// copies, and hold up the viewer that sent the news).
+void Notify() {
+    InterlockedExchange(&Notified, 1);
+    SetEvent(Changed);
+}
 
-// The chain's messages are sent, and come while another viewer waits: the
-// change is posted on, to be noted from the message loop, never inside the
-// handler (where a read would nest during a burst of copies).
-struct WatchWindow {
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        switch (message) {
-            case WM_DRAWCLIPBOARD:
-                // The one sent from inside SetClipboardViewer is no change.
-                if (!Joining) {
-                    PostMessageA(window, kChainChanged, 0, 0);
-                }
+LRESULT CALLBACK WatchProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_DRAWCLIPBOARD:
+            // The one sent from inside SetClipboardViewer is no change.
+            if (!Joining) {
+                Notify();
+            }
+            PassOn(message, wParam, lParam);
+            return 0;
+        case WM_CHANGECBCHAIN:
+            if (reinterpret_cast<HWND>(wParam) == Next()) {
+                InterlockedExchangePointer(&NextViewer, reinterpret_cast<HWND>(lParam));
+            } else {
                 PassOn(message, wParam, lParam);
-                return 0;
-            case WM_CHANGECBCHAIN:
-                if (reinterpret_cast<HWND>(wParam) == Next()) {
-                    InterlockedExchangePointer(&NextViewer, reinterpret_cast<HWND>(lParam));
-                } else {
-                    PassOn(message, wParam, lParam);
-                }
-                return 0;
-            case kClipboardUpdate:
-            case kChainChanged:
-                InterlockedExchange(&Notified, 1);
-                SetEvent(Changed);
-                return 0;
-            case kRejoin: RejoinChain(); return 0;
-            case kClose:
-                DestroyWindow(window);
-                PostQuitMessage(0);
-                return 0;
-            default: return DefWindowProcA(window, message, wParam, lParam);
-        }
+            }
+            return 0;
+        case kClipboardUpdate: Notify(); return 0;
+        case kRejoin: RejoinChain(); return 0;
+        case kClose:
+            DestroyWindow(window);
+            PostQuitMessage(0);
+            return 0;
+        default: return DefWindowProcA(window, message, wParam, lParam);
     }
-};
-
-void LeaveClipboardChain() { Leave(kLeaveMs); }
-
-namespace {
+}
 
 using ListenerCall = BOOL(WINAPI*)(HWND);
 
@@ -138,7 +130,7 @@ ListenerCall FindListener() {
 HWND MakeWindow() {
     const HINSTANCE self = GetModuleHandleA(nullptr);
     WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = WatchWindow::Procedure;
+    windowClass.lpfnWndProc = WatchProcedure;
     windowClass.hInstance = self;
     windowClass.lpszClassName = kWindowClass;
     if (RegisterClassA(&windowClass) == 0) {
@@ -187,6 +179,8 @@ DWORD WINAPI WindowThread(void* parameter) {
 
 }  // namespace
 
+void LeaveClipboardChain() { Leave(kLeaveMs); }
+
 // Taken before joining: a copy made while the watch joins is read.
 ClipboardWatch::ClipboardWatch(const WatchOptions& options)
     : handled_(GetClipboardSequenceNumber()), check_(handled_), lastSample_(GetTickCount()) {
@@ -230,7 +224,7 @@ void ClipboardWatch::AwaitChange(unsigned long retryMs, void* blocked) {
         DWORD wait = INFINITE;
         if (!isBlocked && pending_) {
             const DWORD spent = GetTickCount() - start;
-            if (retryMs == INFINITE || spent >= retryMs) {
+            if (retryMs == kNoRetry || spent >= retryMs) {
                 return;
             }
             wait = retryMs - spent;

@@ -8,6 +8,9 @@
 
 namespace nuvo {
 
+// AwaitChange's retryMs for a change that has not met a busy clipboard.
+inline constexpr unsigned long kNoRetry = ~0ul;
+
 struct WatchOptions {
     // Take the viewer chain even where the listener exists (XP's path, for
     // a test build on systems that all have the listener).
@@ -27,9 +30,9 @@ public:
     ClipboardWatch& operator=(const ClipboardWatch&) = delete;
     ~ClipboardWatch();
 
-    // Waits until a change not yet handled waits to be read: returns at once when one is pending, or
-    // retryMs after the call when one is pending and retryMs is given (a
-    // busy clipboard tried again). While blocked (a Win32 event handle, or
+    // Waits until a change not yet handled waits to be read: returns at once
+    // when one is pending and retryMs is kNoRetry, else retryMs after the
+    // call when one is pending (a busy clipboard tried again). While blocked (a Win32 event handle, or
     // null) is not set, it does not return: a fetch that was given up on
     // is still waiting for the system; once it is set, a change that came
     // meanwhile is pending.
