@@ -166,9 +166,8 @@ void PlacementUnicode(benchmark::State& state) {
         }
         if (!allAscii) {
             const std::string_view text(block.data(), input.size());
-            if (nuvo::UnicodeFormLength(text, ascii) != nuvo::kNoUnicodeForm) {
-                nuvo::WriteUnicodeForm(text, wide.data());
-            }
+            benchmark::DoNotOptimize(nuvo::DecodeUnicodeForm(text, wide.data(), wide.size()));
+            benchmark::DoNotOptimize(ascii);
         }
         benchmark::DoNotOptimize(block.data());
         benchmark::DoNotOptimize(wide.data());
@@ -177,6 +176,39 @@ void PlacementUnicode(benchmark::State& state) {
     state.SetLabel(kTextNames[state.range(0)]);
 }
 
+// The Unicode form's decoders alone, over 64 MiB: the two passes (count, then
+// write), the one pass with SSE2 and the one pass without. The ASCII text
+// starts with one character beyond it, so that it has a form.
+constexpr nuvo::DecoderForm kForms[] = {nuvo::DecoderForm::kSsse3, nuvo::DecoderForm::kSse2,
+                                        nuvo::DecoderForm::kWordwise};
+
+void UnicodeDecoder(benchmark::State& state) {
+    static const std::string ascii = "\xC3\xA9" + MakeInput(78, "\r\n", 64 << 20);
+    const std::string& input = state.range(0) == 0 ? ascii : TextInput(2);
+    std::u16string wide(input.size() + 1, u'\0');
+    for (auto _ : state) {
+        std::size_t units = 0;
+        switch (state.range(1)) {
+            case 0:
+                units = nuvo::UnicodeFormLength(input);
+                nuvo::WriteUnicodeForm(input, wide.data());
+                break;
+            default:
+                units = nuvo::DecodeUnicodeFormWith(kForms[state.range(1) - 1], input, wide.data(),
+                                                    wide.size());
+                break;
+        }
+        benchmark::DoNotOptimize(units);
+        benchmark::DoNotOptimize(wide.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.size()));
+    static const char* const kDecoders[] = {"two passes", "one pass, SSSE3", "one pass, SSE2",
+                                            "one pass, no SSE2"};
+    state.SetLabel(std::string(state.range(0) == 0 ? "ASCII" : "Japanese") + ", " +
+                   kDecoders[state.range(1)]);
+}
+
+BENCHMARK(UnicodeDecoder)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 BENCHMARK(PlacementCopy)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlacementUnicode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(MemchrLines)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);

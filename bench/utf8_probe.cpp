@@ -80,6 +80,41 @@ int main() {
     auto* wide = static_cast<char16_t*>(GlobalLock(unicodeBlock));
     Print("decode", MedianMs([&] { nuvo::WriteUnicodeForm(view, wide); }), text.size());
     wide[units] = 0;
+    // The one pass in each form the processor runs, into the exact block.
+    const struct {
+        nuvo::DecoderForm form;
+        const char* stage;
+    } forms[] = {{nuvo::DecoderForm::kSsse3, "one pass, SSSE3"},
+                 {nuvo::DecoderForm::kSse2, "one pass, SSE2"},
+                 {nuvo::DecoderForm::kWordwise, "one pass, no SSE2"}};
+    for (const auto& form : forms) {
+        if (nuvo::CanDecodeWith(form.form)) {
+            Print(form.stage,
+                  MedianMs([&] { nuvo::DecodeUnicodeFormWith(form.form, view, wide, units); }),
+                  text.size());
+        }
+    }
+    // Placement's way for large text: one pass into a block of one unit per
+    // byte, then the block cut to the form while locked. Whether the cut kept
+    // the block where it was is printed: only then is it free.
+    {
+        double cutMs = 0;
+        bool inPlace = true;
+        const double decodeMs = MedianMs([&] {
+            HGLOBAL bound = Block((text.size() + 1) * 2);
+            auto* at = static_cast<char16_t*>(GlobalLock(bound));
+            const std::size_t length = nuvo::DecodeUnicodeForm(view, at, text.size());
+            at[length] = 0;
+            const double cutStart = Now();
+            inPlace = GlobalReAlloc(bound, (length + 1) * 2, 0) == bound && inPlace;
+            cutMs = Now() - cutStart;
+            GlobalUnlock(bound);
+            GlobalFree(bound);
+        });
+        Print("bound: alloc, decode, cut", decodeMs, text.size());
+        std::printf("%-28s %9.2f ms (%s)\n", "bound: the cut alone", cutMs,
+                    inPlace ? "in place" : "NOT in place");
+    }
     const int size = static_cast<int>(text.size());
     std::vector<wchar_t> system(units + 1);
     Print("system decoder, count",

@@ -33,4 +33,35 @@ std::size_t UnicodeFormLength(std::string_view text, std::size_t asciiLength = 0
 // included, becomes the character it encodes; nothing else changes.
 void WriteUnicodeForm(std::string_view text, char16_t* out);
 
+// UnicodeFormLength and WriteUnicodeForm in one pass: decodes text's Unicode
+// form into out while checking it, and gives its length in units, or
+// kNoUnicodeForm where UnicodeFormLength gives it, or where the form does not
+// fit in room units. Writes nothing at out + room or beyond, but may write
+// anywhere below it, past the form's end too. room = text.size() always
+// suffices, since no byte gives more than one unit. In the widest of the
+// forms below that the processor runs, chosen at run time.
+std::size_t DecodeUnicodeForm(std::string_view text, char16_t* out, std::size_t room);
+
+// The decoder's forms: ASCII four bytes at a time, for processors without
+// SSE2; ASCII sixteen bytes at a time; and besides, with SSSE3, three-byte
+// characters four at a time. All decide alike and write the same units.
+enum class DecoderForm {
+    kWordwise,
+    kSse2,
+    kSsse3
+};
+
+// Whether this processor runs form.
+bool CanDecodeWith(DecoderForm form);
+
+// DecodeUnicodeForm in form, which the processor must run.
+std::size_t DecodeUnicodeFormWith(DecoderForm form, std::string_view text, char16_t* out,
+                                  std::size_t room);
+
+// Whether the first characters after text's leading asciiLength ASCII bytes
+// (some dozens of them) are well-formed UTF-8: Shift_JIS and other ANSI text
+// almost always fails within its first few characters, so that a block for
+// the Unicode form is asked for only for text that is likely UTF-8.
+bool BeginsAsUtf8(std::string_view text, std::size_t asciiLength);
+
 }  // namespace nuvo

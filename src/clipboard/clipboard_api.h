@@ -77,6 +77,9 @@ Handle GlobalAlloc(std::size_t size);
 void* GlobalLock(Handle block);
 void GlobalUnlock(Handle block);
 void GlobalFree(Handle block);
+// Cuts a block, locked or not, to size bytes where it lies; false when it
+// cannot be cut there.
+bool GlobalReAlloc(Handle block, std::size_t size);
 // The block's size in bytes; 0 for a discarded or invalid block.
 std::size_t GlobalSize(Handle block);
 

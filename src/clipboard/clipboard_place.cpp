@@ -44,6 +44,39 @@ void PlaceLocale() {
     }
 }
 
+// Decodes text's Unicode form into block, which has room for room units
+// besides the terminating zero, and gives its length, or kNoUnicodeForm.
+// With shrink, the block is then cut to the form, while it is still locked,
+// so that it stays where it is: one that cannot be cut holds the form all
+// the same, up to its zero.
+std::size_t DecodeInto(sys::Handle block, std::string_view text, std::size_t room, bool shrink) {
+    const BlockLock lock(block);
+    if (lock.Address() == nullptr) {
+        return kNoUnicodeForm;
+    }
+    auto* to = reinterpret_cast<char16_t*>(lock.Address());
+    const std::size_t units = DecodeUnicodeForm(text, to, room);
+    if (units != kNoUnicodeForm) {
+        to[units] = u'\0';
+        if (shrink) {
+            sys::GlobalReAlloc(block, (units + 1) * sizeof(char16_t));
+        }
+    }
+    return units;
+}
+
+void HandOverUnicodeForm(OwnedBlock& block) {
+    if (sys::SetClipboardData(sys::kUnicodeTextFormat, block.Get())) {
+        block.Release();
+    }
+}
+
+// From this size on, the form is decoded in one pass into a block of the
+// upper bound, one unit per byte, which is then cut to the form: of the
+// bound's pages, only those the form fills are ever touched. Below it, the
+// exact length is counted first, which costs less than the cut.
+constexpr std::size_t kUpperBoundFrom = std::size_t{1} << 20;
+
 // Unicode programs read CF_TEXT through the ANSI code page, so UTF-8 bytes
 // (from git, Python, or anything after chcp 65001) would paste as mojibake.
 // When text is well-formed UTF-8 with a character beyond ASCII, its UTF-16
@@ -56,25 +89,28 @@ void PlaceUnicodeForm(std::string_view text, std::size_t asciiLength) {
     if (asciiLength == text.size()) {
         return;
     }
+    // The bound is asked for only for text that begins as UTF-8, so that
+    // Shift_JIS text gets no such block.
+    OwnedBlock bound(text.size() >= kUpperBoundFrom &&
+                             text.size() < SIZE_MAX / sizeof(char16_t) - 1 &&
+                             BeginsAsUtf8(text, asciiLength)
+                         ? sys::GlobalAlloc((text.size() + 1) * sizeof(char16_t))
+                         : nullptr);
+    if (bound.Get() != nullptr) {
+        if (DecodeInto(bound.Get(), text, text.size(), true) != kNoUnicodeForm) {
+            HandOverUnicodeForm(bound);
+        }
+        return;
+    }
+    // Near the end of the address space the bound may not be had where the
+    // form itself can: its length is counted, and the block made to fit.
     const std::size_t units = UnicodeFormLength(text, asciiLength);
     if (units == kNoUnicodeForm || units >= SIZE_MAX / sizeof(char16_t)) {
         return;
     }
-    OwnedBlock block(sys::GlobalAlloc((units + 1) * sizeof(char16_t)));
-    if (block.Get() == nullptr) {
-        return;
-    }
-    {
-        const BlockLock lock(block.Get());
-        if (lock.Address() == nullptr) {
-            return;
-        }
-        auto* to = reinterpret_cast<char16_t*>(lock.Address());
-        WriteUnicodeForm(text, to);
-        to[units] = u'\0';
-    }
-    if (sys::SetClipboardData(sys::kUnicodeTextFormat, block.Get())) {
-        block.Release();
+    OwnedBlock exact(sys::GlobalAlloc((units + 1) * sizeof(char16_t)));
+    if (exact.Get() != nullptr && DecodeInto(exact.Get(), text, units, false) == units) {
+        HandOverUnicodeForm(exact);
     }
 }
 

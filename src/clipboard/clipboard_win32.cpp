@@ -99,6 +99,11 @@ Handle GlobalAlloc(std::size_t size) { return ::GlobalAlloc(GMEM_MOVEABLE | GMEM
 void* GlobalLock(Handle block) { return ::GlobalLock(block); }
 void GlobalUnlock(Handle block) { ::GlobalUnlock(block); }
 void GlobalFree(Handle block) { ::GlobalFree(block); }
+// Without GMEM_MOVEABLE, a moveable block that is locked is reallocated in
+// place or not at all.
+bool GlobalReAlloc(Handle block, std::size_t size) {
+    return ::GlobalReAlloc(block, size, 0) != nullptr;
+}
 std::size_t GlobalSize(Handle block) { return ::GlobalSize(block); }
 
 void* TakeMemory(std::size_t size) { return std::malloc(size != 0 ? size : 1); }

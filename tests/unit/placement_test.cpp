@@ -306,6 +306,95 @@ TEST_P(UnicodePlacement, BesideTheUnchangedBytesOrNotAtAll) {
 INSTANTIATE_TEST_SUITE_P(Table, UnicodePlacement, testing::ValuesIn(kUnicodeForms),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A megabyte and more of UTF-8 is decoded once into a block of one unit per
+// byte, which is then cut to the form while still locked; where that block
+// cannot be had, the form is counted and gets a block of its own size.
+// Shift_JIS text of that size gets no such block.
+std::string Repeated(std::string_view part, std::size_t size) {
+    std::string text;
+    while (text.size() < size) {
+        text += part;
+    }
+    return text;
+}
+
+struct LargeCase {
+    const char* name;
+    std::string text;
+    recording::Script script;
+    bool placed;  // whether CF_UNICODETEXT is handed over, the form of kLargeTokyo
+    Calls calls;  // from the CF_TEXT hand-over to the locale's block
+};
+
+void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
+
+const std::string kLargeTokyo = Repeated(kTokyo, std::size_t{1} << 20);  // 2^17 times 8 bytes
+const std::string kBound = "GlobalAlloc " + std::to_string(((1 << 20) + 1) * 2);
+const std::string kExact = std::to_string(((1 << 19) + 1) * 2);  // 4 units per 8 bytes
+
+// kLargeTokyo's form with its zero, as CF_UNICODETEXT bytes.
+std::string LargeTokyoWide() {
+    return Repeated(kTokyoWide.substr(0, kTokyoWide.size() - 2), std::size_t{1} << 20) + "\0\0"s;
+}
+
+const LargeCase kLargeForms[] = {
+    {"decoded_once_and_cut",
+     kLargeTokyo,
+     {},
+     true,
+     {"SetClipboardData 1", kBound, "GlobalLock", "GlobalReAlloc " + kExact, "GlobalUnlock",
+      "SetClipboardData 13", "GlobalUnlock"}},
+    {"bound_not_had_then_counted",
+     kLargeTokyo,
+     {.failingAlloc = 2},
+     true,
+     {"SetClipboardData 1", kBound, "GlobalAlloc " + kExact, "GlobalLock", "GlobalUnlock",
+      "SetClipboardData 13", "GlobalUnlock"}},
+    {"ill_formed_at_the_very_end",
+     kLargeTokyo + "\xE6\x9D",
+     {},
+     false,
+     {"SetClipboardData 1", "GlobalAlloc " + std::to_string(((1 << 20) + 3) * 2), "GlobalLock",
+      "GlobalUnlock", "GlobalFree", "GlobalUnlock"}},
+    {"shift_jis_gets_no_bound",
+     Repeated("\x93\x8C\x8B\x9E\r\n", std::size_t{1} << 20),
+     {},
+     false,
+     {"SetClipboardData 1", "GlobalUnlock"}},
+    {"ascii_then_shift_jis_gets_no_bound",
+     std::string(std::size_t{1} << 20, 'a') + "\x93\x8C",
+     {},
+     false,
+     {"SetClipboardData 1", "GlobalUnlock"}},
+};
+
+class LargeUnicodePlacement : public testing::TestWithParam<LargeCase> {};
+
+TEST_P(LargeUnicodePlacement, OnePassIntoTheBoundOrCountedWhereItIsNotHad) {
+    const LargeCase& c = GetParam();
+    EXPECT_EQ(Place(c.script, c.text), "");
+    const recording::Log& log = recording::Recorded();
+    EXPECT_TRUE(log.blockBytes == c.text + '\0');
+    EXPECT_TRUE(log.unicodeBytes == (c.placed ? LargeTokyoWide() : ""));
+    const auto handOver = std::find(log.calls.begin(), log.calls.end(), "SetClipboardData 1");
+    const auto locale = std::find(handOver, log.calls.end(), kLocaleCalls.front());
+    EXPECT_EQ(Calls(handOver, locale), c.calls);
+    EXPECT_EQ(log.liveBlocks, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LargeUnicodePlacement, testing::ValuesIn(kLargeForms),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// A block that cannot be cut where it lies goes whole: its form ends at the zero.
+TEST(LargeUnicodePlacement, AnUncutBlockHoldsTheFormUpToItsZero) {
+    EXPECT_EQ(Place({.reAllocFails = true}, kLargeTokyo), "");
+    const std::string& wide = recording::Recorded().unicodeBytes;
+    EXPECT_EQ(wide.size(), ((std::size_t{1} << 20) + 1) * 2);
+    const std::string form = LargeTokyoWide();
+    EXPECT_TRUE(wide.substr(0, form.size()) == form);
+    EXPECT_EQ(recording::Recorded().liveBlocks, 0);
+}
+
 // What a one-shot read of the text may do besides reading.
 struct ReadOptions {
     int busyRetries = 0;

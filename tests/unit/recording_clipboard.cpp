@@ -329,6 +329,15 @@ void GlobalFree(Handle block) {
     }
 }
 
+bool GlobalReAlloc(Handle block, std::size_t size) {
+    TheLog.calls.push_back("GlobalReAlloc " + std::to_string(size));
+    if (TheScript.reAllocFails) {
+        return false;
+    }
+    static_cast<std::string*>(block)->resize(size);
+    return true;
+}
+
 std::size_t GlobalSize(Handle block) {
     TheLog.calls.push_back("GlobalSize");
     return static_cast<std::string*>(block)->size();

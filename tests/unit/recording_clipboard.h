@@ -27,8 +27,9 @@ struct Script {
     bool takeMemoryFails = false;  // the process's own memory cannot be had for the copy
     bool unicodeListed = false;    // CF_UNICODETEXT alone is listed, not delivered
     std::optional<std::string_view> localeItem = {};  // the CF_LOCALE block's bytes
-    int failingAlloc = 0;  // GlobalAlloc fails on this call (1 the first), 0 none
-    int failingLock = 0;   // GlobalLock fails on this call, 0 none
+    int failingAlloc = 0;       // GlobalAlloc fails on this call (1 the first), 0 none
+    int failingLock = 0;        // GlobalLock fails on this call, 0 none
+    bool reAllocFails = false;  // GlobalReAlloc cannot cut a block where it lies
     std::optional<std::string_view> fileListItem = {};  // the CF_HDROP block's bytes
     bool fileListListed = false;  // CF_HDROP is listed even when no block is given
     // Registered formats listed, each with its block's bytes (none: listed,

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/utf8_text.h"
 
@@ -79,6 +80,72 @@ TEST_P(UnicodeForm, IsTheStrictDecodingOfWellFormedUtf8Only) {
         EXPECT_EQ(out.substr(0, length), *c.form);
         EXPECT_EQ(out[length], u'\xEEEE');
     }
+}
+
+// The one-pass decoders decide as the two passes do, wherever the row stands
+// in a sixteen-byte block (after 0 to 33 ASCII bytes, and with ASCII after
+// it), with room for the text's bytes or for the form alone; one unit less
+// room than the form is no form, and nothing is written at room or beyond.
+TEST_P(UnicodeForm, IsDecodedInOnePassAlike) {
+    const FormCase& c = GetParam();
+    const bool marked = c.text.starts_with("\xEF\xBB\xBF");
+    for (const DecoderForm decoder :
+         {DecoderForm::kWordwise, DecoderForm::kSse2, DecoderForm::kSsse3}) {
+        if (!CanDecodeWith(decoder)) {
+            continue;
+        }
+        const auto decode = [decoder](std::string_view text, char16_t* out, std::size_t room) {
+            return DecodeUnicodeFormWith(decoder, text, out, room);
+        };
+        for (std::size_t lead = 0; lead < (marked ? 1U : 34U); ++lead) {
+            for (const std::size_t trail : {std::size_t{0}, std::size_t{17}}) {
+                const std::string text = std::string(lead, 'a') + c.text + std::string(trail, 'z');
+                std::optional<std::u16string> form;
+                if (c.form) {
+                    form = std::u16string(lead, u'a') + *c.form + std::u16string(trail, u'z');
+                }
+                const std::string where = "form " + std::to_string(static_cast<int>(decoder)) +
+                                          " lead " + std::to_string(lead) + " trail " +
+                                          std::to_string(trail);
+                std::vector<std::size_t> rooms = {text.size()};
+                if (form) {
+                    rooms.push_back(form->size());
+                }
+                for (const std::size_t room : rooms) {
+                    std::u16string out(room + 1, u'\xEEEE');
+                    const std::size_t length = decode(text, out.data(), room);
+                    EXPECT_EQ(out[room], u'\xEEEE') << where;
+                    if (!form) {
+                        EXPECT_EQ(length, kNoUnicodeForm) << where;
+                        continue;
+                    }
+                    ASSERT_EQ(length, form->size()) << where << " room " << room;
+                    EXPECT_TRUE(out.substr(0, length) == *form) << where << " room " << room;
+                }
+                if (form && !form->empty()) {
+                    std::u16string out(form->size(), u'\xEEEE');
+                    EXPECT_EQ(decode(text, out.data(), form->size() - 1), kNoUnicodeForm) << where;
+                    EXPECT_EQ(out.back(), u'\xEEEE') << where;
+                }
+            }
+        }
+    }
+}
+
+// Whether a block for the form is worth asking for: Shift_JIS fails at its
+// first characters, UTF-8 does not, and the look goes no further than some
+// dozens of characters.
+TEST(BeginsAsUtf8, TellsShiftJisFromUtf8AtTheStart) {
+    const std::string ascii(40, 'a');
+    EXPECT_TRUE(BeginsAsUtf8(ascii + "\xE6\x9D\xB1\r\n", ascii.size()));
+    EXPECT_TRUE(BeginsAsUtf8("\xEF\xBB\xBF" + ascii, 0));
+    EXPECT_FALSE(BeginsAsUtf8(ascii + "\x93\x8C\x8B\x9E", ascii.size()));
+    EXPECT_FALSE(BeginsAsUtf8(ascii + "\xE6\x9D", ascii.size()));
+    std::string late;
+    for (int i = 0; i < 100; ++i) {
+        late += "\xC3\xA9";
+    }
+    EXPECT_TRUE(BeginsAsUtf8(late + "\xFF", 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, UnicodeForm, testing::ValuesIn(kForms),
