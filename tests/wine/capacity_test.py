@@ -24,7 +24,10 @@ clipview.exe digest must report exactly that size and CRC.
                      --hand_over_probe PROBE --nuvop NUVOP CASE
 
 The case nuvop_utf8_of_a_gigabyte: nuvop.exe /U writes a text of 1 GiB,
-whose Unicode form the system does not deliver, whole as UTF-8.
+whose Unicode form the system does not deliver, whole as UTF-8. The case
+utf8_form_placed_where_its_bound_is_not_had: 1100 MiB of Japanese UTF-8 get
+their Unicode form, counted and placed, where the block of its upper bound
+cannot be had.
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
@@ -276,6 +279,46 @@ def utf8_text_too_large_for_its_unicode_form():
     print(f"{total} bytes of UTF-8 placed as CF_TEXT alone in {seconds:.1f} s")
 
 
+# Japanese UTF-8 whose Unicode form, two bytes for every three, fits beside
+# its CF_TEXT block, although a block of two bytes for every byte (the bound
+# that large UTF-8 is first decoded into) cannot be had beside it.
+BOUND_TOTAL = 1100 * MIB
+FULL_WIDTH_DIGITS = str.maketrans("0123456789", "０１２３４５６７８９")
+BOUND_LINE = "%09d 日本語のテキスト、東京日本語のテキスト、東京日本語のテキスト、東京\r\n"
+
+
+def utf8_form_placed_where_its_bound_is_not_had():
+    """Both blocks placed whole: the bound not had is never a reason to
+    leave out a form that fits."""
+    text_crc, wide_crc, total, count = 0, 0, 0, 0
+
+    def pieces():
+        nonlocal text_crc, wide_crc, total, count
+        while total < BOUND_TOTAL:
+            text = "".join((BOUND_LINE % (count + i)).translate(FULL_WIDTH_DIGITS)
+                           for i in range(8192))
+            count += 8192
+            piece = text.encode("utf-8")
+            text_crc = zlib.crc32(piece, text_crc)
+            wide_crc = zlib.crc32(text.encode("utf-16-le"), wide_crc)
+            total += len(piece)
+            yield piece
+
+    status, stdout, stderr, seconds = feed_nuvo(tools.nuvo, pieces())
+    check(status == 0, f"exit status {status}", stderr.decode("cp932", errors="replace"))
+    check(stdout == b"" and stderr == b"", "output", stdout[:200], stderr[:200])
+    units = total // len((BOUND_LINE % 0).translate(FULL_WIDTH_DIGITS).encode("utf-8")) * \
+        len(BOUND_LINE % 0)
+    for command, size, crc in (("digest", total + 1, zlib.crc32(b"\0", text_crc)),
+                               ("wide-digest", (units + 1) * 2, zlib.crc32(b"\0\0", wide_crc))):
+        digest = harness.clipview(command).split()
+        expected = ["size", str(size), "crc32", str(crc)]
+        check(digest == expected, f"clipview {command}: the clipboard holds other bytes",
+              f"expected {' '.join(expected)}", f"got      {' '.join(digest)}")
+    print(f"{total} bytes of UTF-8 and their Unicode form of {units} units placed "
+          f"in {seconds:.1f} s")
+
+
 def emptied_afterwards(case):
     """case, then the clipboard emptied: the server would otherwise keep 1.3
     GB for the rest of the session."""
@@ -349,7 +392,9 @@ CASES = {"whole_mode": emptied_afterwards(lambda: copy_capacity(tools.nuvo)),
          "hand_over_refused": emptied_afterwards(hand_over_refused),
          "utf8_text_too_large_for_its_unicode_form":
              emptied_afterwards(utf8_text_too_large_for_its_unicode_form),
-         "nuvop_utf8_of_a_gigabyte": emptied_afterwards(nuvop_utf8_of_a_gigabyte)}
+         "nuvop_utf8_of_a_gigabyte": emptied_afterwards(nuvop_utf8_of_a_gigabyte),
+         "utf8_form_placed_where_its_bound_is_not_had":
+             emptied_afterwards(utf8_form_placed_where_its_bound_is_not_had)}
 
 
 if __name__ == "__main__":

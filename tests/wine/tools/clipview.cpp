@@ -13,6 +13,7 @@
 //   clipview.exe digest           the same for blocks too large to print:
 //                                 "size <GlobalSize>" and "crc32 <zlib CRC-32
 //                                 of every byte of the block, in decimal>"
+//   clipview.exe wide-digest      the same for CF_UNICODETEXT
 //   clipview.exe fill             empties the clipboard and places five formats:
 //                                 CF_TEXT "old", CF_UNICODETEXT L"old wide",
 //                                 the registered format "NuvoTestPrivate"
@@ -741,7 +742,7 @@ int Owner() {
 
 int Usage() {
     WriteErr(
-        "usage: clipview.exe formats | text | wide | locale | digest | fill | empty"
+        "usage: clipview.exe formats | text | wide | locale | digest | wide-digest | fill | empty"
         " | unicode HEX | picture | place ITEM... | dump | hold [SECONDS] | owner"
         " | promise[-silent|-files] SECONDS | promise-stuck SECONDS | promise-late MS SECONDS"
         " | ansi-only LOCALE SECONDS | hold-past-owner MS | open-within SECONDS"
@@ -770,6 +771,9 @@ int main(int argc, char** argv) {
     }
     if (command == "digest" && argc == 2) {
         return DumpText(true);
+    }
+    if (command == "wide-digest" && argc == 2) {
+        return DumpText(true, CF_UNICODETEXT);
     }
     if (command == "fill" && argc == 2) {
         return Fill();
