@@ -8,7 +8,9 @@ namespace nuvo {
 
 // Decodes bytes of codePage into units, which has room for bytes.size()
 // units: no character takes more units than it has bytes, in any code page.
-// Gives the number of units written, 0 when the system decodes nothing.
+// Gives the number of units written, 0 when the system decodes nothing. A
+// character cut off at the end (a lead byte whose second byte is missing)
+// becomes U+FFFD.
 std::size_t DecodeBytes(unsigned codePage, std::string_view bytes, char16_t* units);
 
 }  // namespace nuvo

@@ -36,6 +36,7 @@ std::string_view MessageText(MessageId id) {
         case IDS_EXTERNAL_EXCEPTION: return report::kReportExternalException;
         case IDS_TEXT_NOT_DELIVERED: return report::kReportTextNotDelivered;
         case IDS_FILES_NOT_DELIVERED: return report::kReportFilesNotDelivered;
+        case IDS_FILES_UNREADABLE: return report::kReportFilesUnreadable;
         default: return {};
     }
 }

@@ -14,6 +14,7 @@ inline constexpr MessageId kOutOfMemoryMessage = IDS_OUT_OF_MEMORY;
 inline constexpr MessageId kClipboardBusyMessage = IDS_CLIPBOARD_BUSY;
 inline constexpr MessageId kTextNotDeliveredMessage = IDS_TEXT_NOT_DELIVERED;
 inline constexpr MessageId kFileListNotDeliveredMessage = IDS_FILES_NOT_DELIVERED;
+inline constexpr MessageId kFileListUnreadableMessage = IDS_FILES_UNREADABLE;
 
 // The message of an input/output failure by its error number. The catch-all
 // text carries a %d that the report fills with the number.

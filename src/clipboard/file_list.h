@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,11 +22,12 @@ struct FileList {
 // The size of DROPFILES: pFiles, pt (two LONGs), fNC, fWide.
 inline constexpr std::size_t kFileListHeaderSize = 20;
 
-// The names in block, the whole DROPFILES block. Nothing past the block's end
-// is read: a block too short for its header, or whose names would start
-// inside the header or past the end, holds no names; the block's end ends the
-// list as an empty name does, and a last name cut off by it is kept as far as
-// it goes (in whole units when wide).
-FileList ParseFileList(std::string_view block);
+// The names in block, the whole DROPFILES block: each ends in its zero, and
+// an empty name ends the list; what follows that is not looked at. None when
+// the block is no such list, as only a faulty program makes it: shorter than
+// its header, names said to start inside the header or at or past the block's
+// end, a name or the list without its closing zero. Nothing past the block's
+// end is read.
+std::optional<FileList> ParseFileList(std::string_view block);
 
 }  // namespace nuvo

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/failure.h"
+#include "base/messages.h"
 #include "clipboard/fetch.h"
 #include "clipboard/fetch_worker_win32.h"
 #include "clipboard/file_list.h"
@@ -112,7 +113,16 @@ void OneShot(const RunSettings& run, Sink& sink, FetchWorker& worker) {
                 WriteText(sink, result.text);
             }
             break;
-        case FetchOutcome::kFileList: WriteFileList(sink, ParseFileList(result.fileList)); break;
+        case FetchOutcome::kFileList: {
+            // A list another program made wrong is a report: the files asked
+            // for are not there to be written.
+            const std::optional<FileList> list = ParseFileList(result.fileList);
+            if (!list) {
+                throw Failure{"Exception", kFileListUnreadableMessage, 0, NUVO_HERE};
+            }
+            WriteFileList(sink, *list);
+            break;
+        }
         case FetchOutcome::kFormats: WriteFormats(sink, result.formats); break;
         default: break;
     }

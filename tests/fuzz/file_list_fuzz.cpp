@@ -1,10 +1,12 @@
 // A file list's names from any block: nothing read past its end (the
 // sanitizers see the fuzzer's block at its exact size), every name non-empty
 // and free of its own terminator, and the names written out again as a
-// well-formed block give back the same list.
+// well-formed block give back the same list; a block that is no list is
+// told as such.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,7 +37,12 @@ std::string Rebuilt(const nuvo::FileList& list) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const nuvo::FileList list = nuvo::ParseFileList({reinterpret_cast<const char*>(data), size});
+    const std::optional<nuvo::FileList> read =
+        nuvo::ParseFileList({reinterpret_cast<const char*>(data), size});
+    if (!read) {
+        return 0;
+    }
+    const nuvo::FileList& list = *read;
     for (const std::string& name : list.names) {
         const bool whole = list.wide ? name.size() % 2 == 0 && !HoldsZeroUnit(name)
                                      : name.find('\0') == std::string::npos;
@@ -43,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
-    const nuvo::FileList again = nuvo::ParseFileList(Rebuilt(list));
-    if (again.wide != list.wide || again.names != list.names) {
+    const std::optional<nuvo::FileList> again = nuvo::ParseFileList(Rebuilt(list));
+    if (!again || again->wide != list.wide || again->names != list.names) {
         std::abort();
     }
     return 0;

@@ -77,6 +77,8 @@ FIXED_STRINGS = {
     "kReportTextNotDelivered": "クリップボードの所有者からテキストを受け取ることができません",
     # The same of a file list.
     "kReportFilesNotDelivered": "クリップボードの所有者からファイルの一覧を受け取ることができません",
+    # A file list whose block another program made wrong.
+    "kReportFilesUnreadable": "クリップボードのファイルの一覧が壊れているため読み取ることができません",
 }
 
 

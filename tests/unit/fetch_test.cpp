@@ -174,7 +174,8 @@ TEST_P(Fetching, OneOpenDecidesAndAsksOnlyForWhatItTakes) {
             EXPECT_EQ(result.sequence, 77u);
         }
         if (c.outcome == FetchOutcome::kFileList) {
-            EXPECT_EQ(ParseFileList(result.fileList).names, std::vector<std::string>{"C:\\a"});
+            EXPECT_EQ(ParseFileList(result.fileList).value_or(FileList{}).names,
+                      std::vector<std::string>{"C:\\a"});
         }
         if (c.outcome == FetchOutcome::kFormats) {
             ASSERT_EQ(result.formats.size(), 2u);

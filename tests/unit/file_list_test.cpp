@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ std::string Utf16(std::u16string_view text) {
 struct ListCase {
     const char* name;
     std::string block;
+    bool readable;
     bool wide;
     std::vector<std::string> names;
 };
@@ -47,34 +49,48 @@ const ListCase kLists[] = {
     {"wide_names_in_order",
      Header(20, 1) + Utf16(u"C:\\b.txt\0C:\\a 日本.txt\0\0"sv),
      true,
+     true,
      {Utf16(u"C:\\b.txt"), Utf16(u"C:\\a 日本.txt")}},
     // The second byte of 表 is a backslash; names end at zero bytes alone.
     {"ansi_names_in_order",
      Header(20, 0) + "C:\\x\0C:\\\x95\x5c\\y.txt\0\0"s,
+     true,
      false,
      {"C:\\x", "C:\\\x95\x5c\\y.txt"}},
-    {"any_fwide_but_zero_is_wide", Header(20, 0x100) + Utf16(u"a\0\0"sv), true, {Utf16(u"a")}},
+    {"any_fwide_but_zero_is_wide",
+     Header(20, 0x100) + Utf16(u"a\0\0"sv),
+     true,
+     true,
+     {Utf16(u"a")}},
     // A zero byte pair at an odd offset is inside two units, not a zero unit.
     {"wide_zero_bytes_across_units",
      Header(20, 1) + Utf16(u"A\u0100B\0\0"sv),
      true,
-     {Utf16(u"A\u0100B")}},
-    {"names_after_a_longer_header", Header(24, 0) + "xxxx" + "n\0\0"s, false, {"n"}},
-    {"wide_names_at_an_odd_offset", Header(21, 1) + "?" + Utf16(u"ab\0\0"sv), true, {Utf16(u"ab")}},
-    {"empty_list", Header(20, 1) + "\0\0"s, true, {}},
-    {"empty_name_ends_the_list", Header(20, 0) + "a\0\0b\0\0"s, false, {"a"}},
-    // The block's end ends what another program's block leaves unended.
-    {"list_without_its_last_zero", Header(20, 0) + "a\0b\0"s, false, {"a", "b"}},
-    {"name_cut_by_the_block_end", Header(20, 0) + "a\0bc"s, false, {"a", "bc"}},
-    {"wide_name_cut_inside_a_unit",
-     Header(20, 1) + Utf16(u"a\0bc"sv) + "d",
      true,
-     {Utf16(u"a"), Utf16(u"bc")}},
-    {"names_start_at_the_end", Header(20, 0), false, {}},
-    {"names_start_past_the_end", Header(40, 0) + "a\0\0"s, false, {}},
-    {"names_start_inside_the_header", Header(4, 0) + "a\0\0"s, false, {}},
-    {"shorter_than_a_header", Header(20, 0).substr(0, 19), false, {}},
-    {"empty_block", "", false, {}},
+     {Utf16(u"A\u0100B")}},
+    {"names_after_a_longer_header", Header(24, 0) + "xxxx" + "n\0\0"s, true, false, {"n"}},
+    {"wide_names_at_an_odd_offset",
+     Header(21, 1) + "?" + Utf16(u"ab\0\0"sv),
+     true,
+     true,
+     {Utf16(u"ab")}},
+    {"empty_list", Header(20, 1) + "\0\0"s, true, true, {}},
+    {"empty_name_ends_the_list", Header(20, 0) + "a\0\0b\0\0"s, true, false, {"a"}},
+    // A block is often larger than what its program wrote into it.
+    {"bytes_after_the_list_are_left_alone", Header(20, 0) + "a\0\0\xFF\xFF"s, true, false, {"a"}},
+    // Only a faulty program makes these: no list to read, and nothing past
+    // the block read to find one.
+    {"list_without_its_last_zero", Header(20, 0) + "a\0b\0"s, false, false, {}},
+    {"name_cut_by_the_block_end", Header(20, 0) + "a\0bc"s, false, false, {}},
+    {"wide_list_without_its_last_zero", Header(20, 1) + Utf16(u"a\0"sv), false, true, {}},
+    {"wide_name_cut_inside_a_unit", Header(20, 1) + Utf16(u"a\0bc"sv) + "d", false, true, {}},
+    {"names_start_at_the_end", Header(20, 0), false, false, {}},
+    {"names_start_past_the_end", Header(40, 0) + "a\0\0"s, false, false, {}},
+    {"names_start_inside_the_header", Header(4, 0) + "a\0\0"s, false, false, {}},
+    {"names_start_at_zero", Header(0, 0) + "a\0\0"s, false, false, {}},
+    {"names_start_at_the_last_header_byte", Header(19, 0) + "a\0\0"s, false, false, {}},
+    {"shorter_than_a_header", Header(20, 0).substr(0, 19), false, false, {}},
+    {"empty_block", "", false, false, {}},
 };
 
 TEST(ParseFileList, NamesInOrderNeverPastTheBlock) {
@@ -82,9 +98,12 @@ TEST(ParseFileList, NamesInOrderNeverPastTheBlock) {
         // On a heap of exactly its size, so that the sanitizers see a read past it.
         const auto bytes = std::make_unique<char[]>(c.block.size());
         std::copy(c.block.begin(), c.block.end(), bytes.get());
-        const FileList list = ParseFileList({bytes.get(), c.block.size()});
-        EXPECT_EQ(list.wide, c.wide) << c.name;
-        EXPECT_EQ(list.names, c.names) << c.name;
+        const std::optional<FileList> list = ParseFileList({bytes.get(), c.block.size()});
+        ASSERT_EQ(list.has_value(), c.readable) << c.name;
+        if (list) {
+            EXPECT_EQ(list->wide, c.wide) << c.name;
+            EXPECT_EQ(list->names, c.names) << c.name;
+        }
     }
 }
 
@@ -100,7 +119,7 @@ bool ReadClipboardFiles(const std::function<void(const FileList& list)>& use) {
     if (result.outcome != FetchOutcome::kFileList) {
         return false;
     }
-    use(ParseFileList(result.fileList));
+    use(ParseFileList(result.fileList).value_or(FileList{}));
     return true;
 }
 

@@ -31,6 +31,7 @@ fixtures = {}
 BUSY = "クリップボードを開くことができません."
 NOT_DELIVERED = "クリップボードの所有者からテキストを受け取ることができません."
 FILES_NOT_DELIVERED = "クリップボードの所有者からファイルの一覧を受け取ることができません."
+FILES_UNREADABLE = "クリップボードのファイルの一覧が壊れているため読み取ることができません."
 # How long nuvop_short_wait.exe (nuvop.exe built with a short wait) waits for
 # a late renderer, and the shipped nuvop.exe: seconds.
 SHORT_WAIT = 3
@@ -542,12 +543,11 @@ FILE_LISTS = [
     ("files_beside_text", [files("ansi", ANSI_NAMES), text_item(TEXT_BESIDE_FILES)],
      TEXT_BESIDE_FILES.encode("cp932"), TEXT_BESIDE_FILES.encode("utf-8")),
     ("empty_file_list", [files("wide", [])], b"", b""),
-    # Another program's block: the end of the block ends the list.
-    ("list_without_its_last_zero",
-     ["drop:" + (bytes([20, 0, 0, 0]) + bytes(16) + b"C:\\a\0C:\\b").hex()],
-     b"C:\\a\r\nC:\\b\r\n", b"C:\\a\r\nC:\\b\r\n"),
-    ("names_past_the_block", ["drop:" + (bytes([200, 0, 0, 0]) + bytes(16) + b"C:\\a\0\0").hex()],
-     b"", b""),
+    # A name that ends in a lead byte: its bytes as they are, and under /U
+    # the cut-off character as U+FFFD, its line end kept.
+    ("ansi_name_cut_off_after_a_lead_byte",
+     ["drop:" + (bytes([20, 0, 0, 0]) + bytes(16) + b"C:\\x\x81\0C:\\y\0\0").hex()],
+     b"C:\\x\x81\r\nC:\\y\r\n", "C:\\x\ufffd\r\nC:\\y\r\n".encode("utf-8")),
     ("empty_clipboard", [], b"", b""),
     ("picture_only", ["picture"], b"", b""),
     ("registered_format_only", ["registered:NuvoTestPrivate:010203"], b"", b""),
@@ -572,6 +572,37 @@ def file_list_in_every_form(name, items, ansi, utf8):
     for arguments, line_end in [("/F", b"\r\n"), ("/f /U", b"\r\n"), ("-Formats /L", b"\n")]:
         check_output(unchanged_by(lambda: run_nuvop(*arguments.split())),
                      formats.replace(b"\n", line_end), f"{name} {arguments}")
+
+
+# Blocks of another program that are no file list: the names said to start
+# past the block, inside the header, or at its end; no header at all; names
+# or the list without their closing zeros, ANSI and wide.
+def drop(start, wide, names):
+    return "drop:" + (bytes([start, 0, 0, 0]) + bytes(12) + bytes([wide, 0, 0, 0]) + names).hex()
+
+
+UNREADABLE_LISTS = [
+    ("names_past_the_block", drop(200, 0, b"C:\\a\0\0")),
+    ("names_inside_the_header", drop(8, 0, b"C:\\a\0\0")),
+    ("names_at_the_block_end", drop(20, 0, b"")),
+    ("shorter_than_its_header", "drop:" + bytes([20, 0, 0, 0, 0, 0]).hex()),
+    ("list_without_its_last_zero", drop(20, 0, b"C:\\a\0C:\\b")),
+    ("wide_name_without_its_zero", drop(20, 1, "C:\\a".encode("utf-16-le"))),
+]
+
+
+def unreadable_file_lists_are_reported():
+    """Not a success with nothing written: the files asked for are not there."""
+    for name, item in UNREADABLE_LISTS:
+        clipview("place", item)
+        for arguments in ["", "/U", "/L"]:
+            result = unchanged_by(lambda: run_nuvop(*arguments.split()))
+            where = f"{name} {arguments}"
+            check(result.stdout == b"", f"{where}: something on standard output",
+                  result.stdout[:200])
+            check(result.returncode == 1, f"{where}: exit status {result.returncode}",
+                  result.stderr.decode("cp932", errors="replace"))
+            check_nuvop_report(result, "Exception", FILES_UNREADABLE)
 
 
 def formats_of_a_promise_ask_for_nothing():
@@ -714,18 +745,19 @@ def unicode_the_system_cannot_deliver():
     # The owner offers CF_TEXT and CF_LOCALE and declines CF_UNICODETEXT, as
     # Wine's conversion of a text of a gigabyte does.
     long_text = "a" + "日本語のテキスト、" * 8000 + "\r\n"
-    for name, text, code_page, locale in [
-            ("latin_through_its_locale", "café Ñ\r\n", "cp1252", "409"),
-            ("shift_jis_through_its_locale", long_text, "cp932", "411"),
-            ("without_a_locale", "東京 ｶﾀｶﾅ\r\n", "cp932", "0"),
+    for name, placed, written, locale in [
+            ("latin_through_its_locale", "café Ñ\r\n".encode("cp1252"), "café Ñ\r\n", "409"),
+            ("shift_jis_through_its_locale", long_text.encode("cp932"), long_text, "411"),
+            ("without_a_locale", "東京 ｶﾀｶﾅ\r\n".encode("cp932"), "東京 ｶﾀｶﾅ\r\n", "0"),
+            # A text that ends in a lead byte ends in U+FFFD.
+            ("cut_off_at_the_end", "末尾".encode("cp932") + b"\x81", "末尾\ufffd", "411"),
     ]:
-        owner = start_owner("ansi-only", locale, "60", stdin=text.encode(code_page),
-                            ready=b"offered\n")
+        owner = start_owner("ansi-only", locale, "60", stdin=placed, ready=b"offered\n")
         try:
             result = run_nuvop("/U")
         finally:
             end_owner(owner)
-        check_output(result, text.encode("utf-8"), name)
+        check_output(result, written.encode("utf-8"), name)
 
 
 def busy_clipboard_is_tried_again():
@@ -773,6 +805,7 @@ CASES = {
         help_screen_into_a_reader_that_has_gone,
         slow_reader_leaves_the_clipboard_free,
         promised_text_never_delivered,
+        unreadable_file_lists_are_reported,
         promised_file_list_never_delivered,
         every_kind_of_character,
         ill_formed_utf16_to_utf8,
