@@ -42,6 +42,8 @@ bool IsClipboardFormatAvailable(unsigned format);
 // The format after format in the clipboard's order (0: the first one); 0
 // after the last. Renders nothing.
 unsigned EnumClipboardFormats(unsigned format);
+// The clipboard's owner window; null when it has none.
+Handle ClipboardOwner();
 // The name of a registered format (GetClipboardFormatNameW) in name, which
 // has room for size units, its zero included; the name's length, 0 when the
 // format has none.

@@ -55,6 +55,7 @@ bool IsClipboardFormatAvailable(unsigned format) {
 }
 
 unsigned EnumClipboardFormats(unsigned format) { return ::EnumClipboardFormats(format); }
+Handle ClipboardOwner() { return GetClipboardOwner(); }
 std::size_t GetRegisteredFormatName(unsigned format, char16_t* name, std::size_t size) {
     const int n =
         GetClipboardFormatNameW(format, reinterpret_cast<wchar_t*>(name), static_cast<int>(size));

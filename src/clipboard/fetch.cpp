@@ -361,6 +361,40 @@ FetchOutcome FetchFileList(const std::function<void()>& answer, FetchResult& res
     return FetchOutcome::kFileList;
 }
 
+// The formats listed and the owner, for the content skipped as private.
+PrivateContent DescribeContent() {
+    PrivateContent content;
+    for (unsigned format = sys::EnumClipboardFormats(0); format != 0;
+         format = sys::EnumClipboardFormats(format)) {
+        content.formats.push_back(format);
+    }
+    content.owner = sys::ClipboardOwner();
+    return content;
+}
+
+// Whether the content is private, by its marks or as what is left of the
+// private content last skipped; then it is described, when that is asked for.
+bool IsPrivateContent(const FetchRequest& request, FetchResult& result) {
+    if (ContentIsPrivate(*request.privacy)) {
+        if (request.lastPrivate != nullptr) {
+            result.privateContent = DescribeContent();
+        }
+        return true;
+    }
+    const PrivateContent* last = request.lastPrivate;
+    if (last == nullptr || last->owner == nullptr) {
+        return false;
+    }
+    PrivateContent now = DescribeContent();
+    if (!IsLeftOfPrivate(*last, now.formats, now.owner, sys::ClipboardSequence())) {
+        return false;
+    }
+    // Still the content of the owner that has gone, for what it may drop next.
+    now.owner = last->owner;
+    result.privateContent = std::move(now);
+    return true;
+}
+
 void FetchFormats(FetchResult& result) {
     for (unsigned format = sys::EnumClipboardFormats(0); format != 0;
          format = sys::EnumClipboardFormats(format)) {
@@ -395,7 +429,7 @@ FetchResult Fetch(TClipboard& clipboard, const FetchRequest& request, const Fetc
     if (request.formats) {
         FetchFormats(result);
         result.outcome = FetchOutcome::kFormats;
-    } else if (request.privacy != nullptr && ContentIsPrivate(*request.privacy)) {
+    } else if (request.privacy != nullptr && IsPrivateContent(request, result)) {
         result.outcome = FetchOutcome::kPrivate;
     } else {
         if (request.textFormat != 0) {

@@ -27,6 +27,10 @@ struct FetchRequest {
     bool formats = false;     // the formats listed, asking for no data
     // Content that one of these marks makes private is not read (the watch).
     const PrivacyFormats* privacy = nullptr;
+    // The content last skipped as private, from FetchResult::privateContent:
+    // with it, what is left of that content once its owner has gone is
+    // private too (IsLeftOfPrivate), and private content is described.
+    const PrivateContent* lastPrivate = nullptr;
     // Further attempts to open a busy clipboard, kBusyRetryStep ms apart.
     int busyRetries = 0;
 };
@@ -107,6 +111,9 @@ struct FetchResult {
     FetchedText text;
     std::string fileList;  // the CF_HDROP block's bytes (ParseFileList)
     std::vector<ClipboardFormat> formats;
+    // kPrivate with FetchRequest::lastPrivate: what was skipped (its
+    // sequence is the caller's to set, from sequence below).
+    PrivateContent privateContent;
     // The clipboard's sequence number as the fetch left it: an owner that
     // renders late changes it as it renders.
     std::uint32_t sequence = 0;

@@ -167,6 +167,10 @@ void WriteRecord(Sink& sink, RecordFilter& filter, RecordEnd end, FetchedText& t
     FetchRequest request;
     request.textFormat = TextFormatOf(run.form);
     request.privacy = &privacy;
+    // A mark that was only promised goes with its owner: what is left of
+    // the content then is still not to be written.
+    PrivateContent lastPrivate;
+    request.lastPrivate = &lastPrivate;
     RecordFilter filter;
     unsigned busyAttempts = 0;
     const auto write = [&](FetchedText& text) { WriteRecord(sink, filter, run.recordEnd, text); };
@@ -181,6 +185,12 @@ void WriteRecord(Sink& sink, RecordFilter& filter, RecordEnd end, FetchedText& t
         }
         busyAttempts = 0;
         watch.Handled(result.sequence);
+        if (result.outcome == FetchOutcome::kPrivate) {
+            lastPrivate = std::move(result.privateContent);
+            lastPrivate.sequence = result.sequence;
+        } else if (!IsFetchFailure(result.outcome)) {
+            lastPrivate = {};
+        }
         if (IsFetchFailure(result.outcome)) {
             // A report for this record; the watch goes on with the next.
             WriteReport(FetchFailure(result.outcome, NUVO_HERE));

@@ -160,6 +160,67 @@ const FetchCase kFetches[] = {
            kClose})},
 };
 
+// The watch's fetch with the content last skipped as private: private
+// content is described (its formats, its owner) without its text asked for;
+// what is left of it once its owner has gone is private too.
+int OwnerWindow = 0;
+// Seen at 76: the fetches below see the clipboard at 77.
+const PrivateContent kLastPrivate = {{1, recording::kMarkFormats[0]}, &OwnerWindow, 76};
+// The same content seen before a copy had moved the number on.
+const PrivateContent kLongAgo = {{1, recording::kMarkFormats[0]}, &OwnerWindow, 72};
+const FetchRequest kWatchedAfterPrivate = {.textFormat = sys::kTextFormat,
+                                           .privacy = &kPrivacy,
+                                           .lastPrivate = &kLastPrivate};
+const Calls kDescribed = {"EnumClipboardFormats 0", "EnumClipboardFormats 1", "GetClipboardOwner"};
+
+const FetchCase kAfterPrivate[] = {
+    {"private_content_described",
+     kWatchedAfterPrivate,
+     {.textItem = "secret\0"sv,
+      .registeredItems = {Mark(0, std::nullopt)},
+      .formats = {1, recording::kMarkFormats[0]},
+      .clipboardOwner = &OwnerWindow},
+     FetchOutcome::kPrivate,
+     Join({kOpen,
+           {"IsClipboardFormatAvailable 49409", "IsClipboardFormatAvailable 49410",
+            "EnumClipboardFormats 0", "EnumClipboardFormats 1", "EnumClipboardFormats 49409",
+            "GetClipboardOwner"},
+           kClose})},
+    {"left_once_its_owner_has_gone",
+     kWatchedAfterPrivate,
+     {.textItem = "secret\0"sv, .formats = {1}},
+     FetchOutcome::kPrivate,
+     Join({kOpen, kMarksAbsent, kDescribed, kClose})},
+    {"owner_still_there_placed_it_anew",
+     kWatchedAfterPrivate,
+     {.textItem = "public\0"sv, .formats = {1}, .clipboardOwner = &OwnerWindow},
+     FetchOutcome::kText,
+     Join({kOpen,
+           kMarksAbsent,
+           kDescribed,
+           {"GetClipboardData 1", "GlobalSize", "GlobalLock", "TakeMemory 6", "GlobalUnlock"},
+           kClose})},
+    {"copied_by_a_program_gone_already",
+     {.textFormat = sys::kTextFormat, .privacy = &kPrivacy, .lastPrivate = &kLongAgo},
+     {.textItem = "public\0"sv, .formats = {1}},
+     FetchOutcome::kText,
+     Join({kOpen,
+           kMarksAbsent,
+           kDescribed,
+           {"GetClipboardData 1", "GlobalSize", "GlobalLock", "TakeMemory 6", "GlobalUnlock"},
+           kClose})},
+    {"another_program_copied",
+     kWatchedAfterPrivate,
+     {.textItem = "public\0"sv, .formats = {1, 13}},
+     FetchOutcome::kText,
+     Join({kOpen,
+           kMarksAbsent,
+           {"EnumClipboardFormats 0", "EnumClipboardFormats 1", "EnumClipboardFormats 13",
+            "GetClipboardOwner", "GetClipboardData 1", "GlobalSize", "GlobalLock", "TakeMemory 6",
+            "GlobalUnlock"},
+           kClose})},
+};
+
 class Fetching : public testing::TestWithParam<FetchCase> {};
 
 TEST_P(Fetching, OneOpenDecidesAndAsksOnlyForWhatItTakes) {
@@ -177,6 +238,13 @@ TEST_P(Fetching, OneOpenDecidesAndAsksOnlyForWhatItTakes) {
             EXPECT_EQ(ParseFileList(result.fileList).value_or(FileList{}).names,
                       std::vector<std::string>{"C:\\a"});
         }
+        if (c.outcome == FetchOutcome::kPrivate && c.request.lastPrivate != nullptr) {
+            // Described for the next change: an owner gone stays the owner.
+            EXPECT_EQ(result.privateContent.formats, c.script.formats);
+            EXPECT_EQ(result.privateContent.owner, c.script.clipboardOwner != nullptr
+                                                       ? c.script.clipboardOwner
+                                                       : c.request.lastPrivate->owner);
+        }
         if (c.outcome == FetchOutcome::kFormats) {
             ASSERT_EQ(result.formats.size(), 2u);
             EXPECT_EQ(result.formats[1].format, 15u);
@@ -191,6 +259,8 @@ TEST_P(Fetching, OneOpenDecidesAndAsksOnlyForWhatItTakes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Fetching, testing::ValuesIn(kFetches),
+                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(AfterPrivate, Fetching, testing::ValuesIn(kAfterPrivate),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // Each failed outcome is reported by its own text; the others are none.

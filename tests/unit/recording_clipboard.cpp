@@ -189,6 +189,11 @@ Handle GetClipboardData(unsigned format) {
     return nullptr;
 }
 
+Handle ClipboardOwner() {
+    TheLog.calls.push_back("GetClipboardOwner");
+    return const_cast<void*>(TheScript.clipboardOwner);
+}
+
 unsigned EnumClipboardFormats(unsigned format) {
     TheLog.calls.push_back("EnumClipboardFormats " + std::to_string(format));
     const std::vector<unsigned>& formats = TheScript.formats;

@@ -39,6 +39,7 @@ struct Script {
     // What EnumClipboardFormats gives, in order, and the registered names.
     std::vector<unsigned> formats = {};
     std::vector<std::pair<unsigned, std::u16string_view>> formatNames = {};
+    const void* clipboardOwner = nullptr;  // what ClipboardOwner gives
 };
 
 struct Log {

@@ -104,6 +104,37 @@ TEST_P(Privacy, AnyMarkKeepsTheContentOut) {
 INSTANTIATE_TEST_SUITE_P(Table, Privacy, testing::ValuesIn(kPrivacyCases),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// What is left of private content once its owner has gone is no new copy;
+// anything emptied or placed, an owner still there, or another owner is.
+TEST(LeftOfPrivate, OnlyFormatsTakenAwayWithTheOwnerGone) {
+    int window = 0;
+    const PrivateContent last = {{1, 0xC101, 16, 7, 13}, &window, 0xFFFFFFFF};
+    const struct {
+        const char* name;
+        std::vector<unsigned> formats;
+        const void* owner;
+        std::uint32_t sequence;
+        bool left;
+    } rows[] = {
+        {"mark_dropped_owner_gone", {1, 16, 7, 13}, nullptr, 0, true},
+        {"two_steps_of_the_number", {1, 16, 7, 13}, nullptr, 1, true},
+        {"all_but_one_dropped", {13}, nullptr, 0, true},
+        {"a_copy_moves_the_number_further", {1, 16, 7, 13}, nullptr, 3, false},
+        {"owner_still_there", {1, 16, 7, 13}, &window, 0, false},
+        {"nothing_dropped", {1, 0xC101, 16, 7, 13}, nullptr, 0, false},
+        {"a_format_placed", {1, 16, 7, 13, 8}, nullptr, 0, false},
+        {"other_formats", {1, 16, 15}, nullptr, 0, false},
+        {"order_changed", {16, 1, 7, 13}, nullptr, 0, false},
+        {"twice_the_same", {1, 1, 7}, nullptr, 0, false},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(IsLeftOfPrivate(last, row.formats, row.owner, row.sequence), row.left)
+            << row.name;
+    }
+    EXPECT_FALSE(IsLeftOfPrivate({{1, 0xC101}, nullptr, 5}, {1}, nullptr, 6))
+        << "content that had no owner";
+}
+
 TEST(RecordFilter, EqualTextsInARowAreWrittenOnce) {
     RecordFilter filter;
     const std::vector<std::pair<std::string_view, bool>> steps = {

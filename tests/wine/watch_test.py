@@ -278,6 +278,16 @@ WRITERS = [
              "sleep:200",
              "valued:" + mark_name("CanUploadToCloudClipboard") + ":1:" + hexed("allowed too")]],
            [b"public 1", b"public 2", b"allowed", b"allowed too"]),
+    # A mark only promised goes with the writer that promised it: the text
+    # it leaves behind is still the secret, not a new copy.
+    Writer("promised_marks_are_honoured_after_their_owner",
+           [[text("public 1")]] +
+           [["promised:" + mark_name(name) + ":" + hexed(f"secret {i}"), "sleep:300"]
+            for i, name in enumerate(["ExcludeClipboardContentFromMonitorProcessing",
+                                      "Clipboard Viewer Ignore", "CanIncludeInClipboardHistory",
+                                      "CanUploadToCloudClipboard"])] +
+           [["sleep:500", text("public 2")]],
+           [b"public 1", b"public 2"]),
     Writer("late_renderer_that_renders", [[text("before"), "sleep:300", "late:" + hexed("lazy"),
                                             "sleep:1500"]], [b"before", b"lazy"]),
     # The watch waits for as long as the owner lives (Wine), then goes on.

@@ -11,6 +11,8 @@
 //                       holding one byte (hex digits in NAME's place are taken
 //                       as the name's bytes: the names hold spaces)
 //   valued:NAME:V:HEX   CF_TEXT HEX, and NAME holding the DWORD V
+//   promised:NAME:HEX   CF_TEXT HEX, and NAME promised and never rendered:
+//                       when the writer ends, the system drops it
 //   late:HEX            promises CF_TEXT and renders HEX when asked
 //                       (WM_RENDERFORMAT, or WM_RENDERALLFORMATS at the end)
 //   busy:HEX:MS         places CF_TEXT HEX, then opens the clipboard again at
@@ -161,6 +163,12 @@ int Step(const char* step) {
         const DWORD value = Number(f[2]);
         return Place({{CF_TEXT, TextBlock(text)},
                       {RegisterClipboardFormatA(name.c_str()), Block(&value, sizeof value)}})
+                   ? 0
+                   : 4;
+    }
+    if (kind == "promised" && f.size() == 3 && Hex(f[1], name) && Hex(f[2], text)) {
+        return Place(
+                   {{CF_TEXT, TextBlock(text)}, {RegisterClipboardFormatA(name.c_str()), nullptr}})
                    ? 0
                    : 4;
     }
