@@ -38,19 +38,32 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 MIB = 1 << 20
 
 
-def make_input(path, size, line, whole=False):
+def ends_line(path):
+    with open(path, "rb") as text:
+        text.seek(-1, os.SEEK_END)
+        return text.read(1) == b"\n"
+
+
+def make_input(path, size, line, encoding=None):
     """Writes size bytes of line after line to path, unless a file of that
-    size is there already. With whole the text ends at a line end: where a
-    part of line would end it, an ASCII line of the same length does, so
-    that no character of a multibyte text is cut in two."""
-    if os.path.exists(path) and os.path.getsize(path) == size:
+    size is there already. With the line's encoding the text ends at a line
+    end, without a character cut in two: the line that does not fit whole is
+    as many of its characters as fit, then x's, then its line end."""
+    if os.path.exists(path) and os.path.getsize(path) == size and (not encoding or ends_line(path)):
         return path
     chunk = line * max(1, (4 * MIB) // len(line))
     body, tail = size, b""
-    if whole and size % len(line):
+    if encoding and size % len(line):
         ending = b"\r\n" if line.endswith(b"\r\n") else b"\n"
         rest = size % len(line)
-        body, tail = size - rest, (b"x" * rest + ending)[-rest:]
+        room = max(0, rest - len(ending))
+        part = b""
+        for character in line[: -len(ending)].decode(encoding):
+            piece = character.encode(encoding)
+            if len(part) + len(piece) > room:
+                break
+            part += piece
+        body, tail = size - rest, (part + b"x" * room)[:room] + ending[len(ending) - (rest - room):]
     with open(path + ".tmp", "wb") as out:
         written = 0
         while written < body:
@@ -170,7 +183,7 @@ def bench_hold(wine, build, inputs_dir, nuvop, quick):
     print("clipboard held open by %s, its output drained by a pipe:" % nuvop)
     for label, size in sizes:
         text = make_input(os.path.join(inputs_dir, "crlf80-%d" % size), size, b"x" * 78 + b"\r\n",
-                          whole=True)
+                          "ascii")
         wine.timed(nuvo, [], ["head", "-c", str(size), text])
         watcher = subprocess.Popen([wine.run_script, clipview, "busy-span", "120"], env=wine.env,
                                    stdout=subprocess.PIPE, text=True)
@@ -204,7 +217,7 @@ def bench_nuvop(wine, build, inputs_dir, runs, quick, other=None):
     for label, size in sizes:
         # CR LF lines already, so that nuvo places the file's bytes as they are.
         text = make_input(os.path.join(inputs_dir, "crlf80-%d" % size), size, b"x" * 78 + b"\r\n",
-                          whole=True)
+                          "ascii")
         print("placing %s ..." % label, flush=True)
         wine.timed(nuvo, [], ["head", "-c", str(size), text])
         placed = wine.clipboard_size()
@@ -264,18 +277,18 @@ CASE_NAMES = ["lf80", "crlf80", "one", "single", "sjis", "utf8"]
 def nuvo_cases(names, inputs_dir, size, quick):
     """The cases named, in the order of CASE_NAMES, as (short name, label,
     nuvo's input, the floor's input), their inputs generated where missing."""
-    def made(name, count, line, whole=False):
-        return make_input(os.path.join(inputs_dir, "%s-%d" % (name, count)), count, line, whole)
+    def made(name, count, line, encoding=None):
+        return make_input(os.path.join(inputs_dir, "%s-%d" % (name, count)), count, line, encoding)
 
     cases = []
     for name in CASE_NAMES:
         if name not in names:
             continue
         if name == "lf80":
-            text = made("lf80", size, b"x" * 79 + b"\n", whole=True)
+            text = made("lf80", size, b"x" * 79 + b"\n", "ascii")
             cases.append((name, "80-byte lines, LF", text, text))
         elif name == "crlf80":
-            text = made("crlf80", size, b"x" * 78 + b"\r\n", whole=True)
+            text = made("crlf80", size, b"x" * 78 + b"\r\n", "ascii")
             cases.append((name, "80-byte lines, CR LF", text, text))
         elif name == "one":
             cases.append((name, "1-byte lines (floor fed CR LF)", made("one-byte", size, b"x\n"),
@@ -284,10 +297,10 @@ def nuvo_cases(names, inputs_dir, size, quick):
             text = made("one-line", size, b"abcdefghijklmnopqrstuvwxyz0123456789")
             cases.append((name, "one line" if quick else "one 256 MiB line", text, text))
         elif name == "sjis":
-            text = made("sjis", size // 4, shift_jis_line(), whole=True)
+            text = made("sjis", size // 4, shift_jis_line(), "cp932")
             cases.append((name, "Shift_JIS text", text, text))
         elif name == "utf8":
-            text = made("utf8", size // 4, utf8_line(), whole=True)
+            text = made("utf8", size // 4, utf8_line(), "utf-8")
             cases.append((name, "UTF-8 text (nuvo adds CF_UNICODETEXT)", text, text))
     return cases
 
