@@ -352,7 +352,8 @@ def bench_nuvo(wine, build, cases, modes, rounds, other=None):
                     results[name].append(wine.timed(program, program_args, ["cat", feed]))
             rows.append((short, mode, [n for n, _, _, _ in programs], results, placed))
 
-    columns = ["nuvo", "other", "floor", "u8floor"] if other else ["nuvo", "floor", "u8floor"]
+    columns = [n for n in ("nuvo", "other", "floor", "u8floor")
+               if any(n in names for _, _, names, _, _ in rows)]
 
     def cell(results, name, figure):
         return figure(results[name]) if name in results else None
@@ -381,6 +382,9 @@ def bench_nuvo(wine, build, cases, modes, rounds, other=None):
                              for n in names if n != "nuvo")
             print("utf8 %s: nuvo's CF_UNICODETEXT block %d bytes; the same block from %s" % (
                 mode, placed["nuvo"][1][0], same))
+    if any(short == "utf8" for short, _, _, _, _ in rows):
+        print("(where a program placed CF_TEXT alone, the clipboard's CF_UNICODETEXT is the "
+              "system's conversion of it)")
 
     print()
     print("same-round time ratios (median, min-max over the rounds) and the ratio of the peaks")
@@ -407,7 +411,7 @@ def bench_tail(wine, build, quick):
     nuvo = os.path.join(build, "nuvo.exe")
     print()
     print("tail mode, memory against input size (generated stream, no file):")
-    for label, count in (("1 MiB", 1 * MIB), ("4 GiB", (1 << 32) if not quick else 256 * MIB)):
+    for label, count in (("1 MiB", 1 * MIB), ("256 MiB", 256 * MIB) if quick else ("4 GiB", 1 << 32)):
         feed = ["sh", "-c", "yes %s | head -c %d" % ("x" * 79, count)]
         t, peak, status = wine.timed(nuvo, ["/T"], feed)
         print("  /T over %-6s of 80-byte lines: %7.2f s, peak %7.1f MiB, exit %d" % (label, t, peak / 1024, status))
