@@ -426,11 +426,11 @@ FetchResult Fetch(TClipboard& clipboard, const FetchRequest& request, const Fetc
             }
         }
     };
-    if (request.formats) {
+    if (request.privacy != nullptr && IsPrivateContent(request, result)) {
+        result.outcome = FetchOutcome::kPrivate;
+    } else if (request.formats) {
         FetchFormats(result);
         result.outcome = FetchOutcome::kFormats;
-    } else if (request.privacy != nullptr && IsPrivateContent(request, result)) {
-        result.outcome = FetchOutcome::kPrivate;
     } else {
         if (request.textFormat != 0) {
             result.outcome = FetchText(request, hooks, answer, result);

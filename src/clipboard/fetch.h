@@ -25,7 +25,8 @@ struct FetchRequest {
     unsigned textFormat = 0;  // sys::kTextFormat or sys::kUnicodeTextFormat; 0: no text
     bool fileList = false;    // CF_HDROP when there is no text
     bool formats = false;     // the formats listed, asking for no data
-    // Content that one of these marks makes private is not read (the watch).
+    // Content that one of these marks makes private is not read, nor are its
+    // formats listed (the watch).
     const PrivacyFormats* privacy = nullptr;
     // The content last skipped as private, from FetchResult::privateContent:
     // with it, what is left of that content once its owner has gone is

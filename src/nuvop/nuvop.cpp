@@ -38,9 +38,10 @@ using namespace nuvo;
 
 // What the run does, decided once from its command line.
 enum class Output {
-    kText,     // the text, else the file list
-    kFormats,  // /F
-    kWatch,    // /W
+    kText,          // the text, else the file list
+    kFormats,       // /F
+    kWatch,         // /W
+    kWatchFormats,  // /W /F: the formats of each copy
 };
 
 struct RunSettings {
@@ -52,9 +53,10 @@ struct RunSettings {
 
 RunSettings Decide() {
     RunSettings run;
-    run.output = FindSwitch("F") != 0   ? Output::kFormats
-                 : FindSwitch("W") != 0 ? Output::kWatch
-                                        : Output::kText;
+    const bool formats = FindSwitch("F") != 0;
+    const bool watch = FindSwitch("W") != 0;
+    run.output = watch ? (formats ? Output::kWatchFormats : Output::kWatch)
+                       : (formats ? Output::kFormats : Output::kText);
     run.form = StandardOutputIsConsole() ? OutputForm::kConsole
                : FindSwitch("U") != 0    ? OutputForm::kUtf8
                                          : OutputForm::kAnsi;
@@ -160,12 +162,25 @@ void WriteRecord(Sink& sink, RecordFilter& filter, RecordEnd end, FetchedText& t
     }
 }
 
+// One record of /W /F: the list of formats of one copy, and its end.
+void WriteFormatsRecord(Sink& sink, RecordEnd end, const std::vector<ClipboardFormat>& formats) {
+    if (formats.empty()) {
+        return;
+    }
+    RecordHold hold;
+    WriteFormats(sink, formats);
+    sink.Ascii(RecordSuffix("\r\n", end, false));
+    sink.EndText();
+    hold.Finish();
+}
+
 [[noreturn]] void Watch(const RunSettings& run, Sink& sink, FetchWorker& worker) {
     AtEndOfRun([](void*) { LeaveClipboardChain(); });
     const PrivacyFormats privacy = RegisterPrivacyFormats();
     ClipboardWatch watch({.forceChain = NUVOP_FORCE_VIEWER_CHAIN != 0});
     FetchRequest request;
-    request.textFormat = TextFormatOf(run.form);
+    request.formats = run.output == Output::kWatchFormats;
+    request.textFormat = request.formats ? 0 : TextFormatOf(run.form);
     request.privacy = &privacy;
     // A mark that was only promised goes with its owner: what is left of
     // the content then is still not to be written.
@@ -196,6 +211,8 @@ void WriteRecord(Sink& sink, RecordFilter& filter, RecordEnd end, FetchedText& t
             WriteReport(FetchFailure(result.outcome, NUVO_HERE));
         } else if (result.outcome == FetchOutcome::kText && !result.usedInPlace) {
             write(result.text);
+        } else if (result.outcome == FetchOutcome::kFormats) {
+            WriteFormatsRecord(sink, run.recordEnd, result.formats);
         }
     }
 }
@@ -210,7 +227,7 @@ void Run() {
         ShowNuvopHelpScreen(sink.Screen());
     } else {
         FetchWorker worker(NUVOP_RENDER_WAIT_MS);
-        if (run.output == Output::kWatch) {
+        if (run.output == Output::kWatch || run.output == Output::kWatchFormats) {
             Watch(run, sink, worker);
         }
         OneShot(run, sink, worker);

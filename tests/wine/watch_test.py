@@ -28,8 +28,9 @@ import time
 from dataclasses import dataclass, field
 
 from capacity_test import feed_nuvo
-from harness import (SESSION, TIMEOUT, WINE_RUN, CaseFailed, check, check_report, report_pattern,
-                     row_cases, run_case_main, scratch_path, tools, windows_path, wine, wine_error)
+from harness import (SESSION, TIMEOUT, WINE_RUN, CaseFailed, check, check_report, clipview,
+                     report_pattern, row_cases, run_case_main, scratch_path, tools, windows_path,
+                     wine, wine_error)
 
 CONTROL_C_EXIT = "0xC000013A"
 # No run of a case lasts longer than this, whatever goes wrong (unless the
@@ -336,6 +337,46 @@ def run_writer(row, chain=False):
             expected = b"".join(r + b"\r\n" if not r.endswith(b"\n") else r for r in row.records)
             check_records(got, expected, row.name)
         check_ended_by_ctrl_c(watch)
+
+
+def format_records():
+    """/W /F: each copy's formats as one record, listed as /F lists them, in
+    the clipboard's order; with /Z each record ends in a zero. Private content
+    gives no record."""
+    secret = "marked:" + mark_name("Clipboard Viewer Ignore") + ":" + hexed("secret")
+    steps = [text("one"), "picture", secret, "unicode:" + "二".encode("utf-16-le").hex(),
+             text("one")]
+    for arguments in ["/W /F", "/W /F /Z"]:
+        zero = b"\0" if "/Z" in arguments else b""
+        with Watch(arguments) as watch:
+            # A registered format alone is a copy whose record ends in its name.
+            def await_format(name, seconds):
+                watch.await_record(b" " + name + (b"\r\n" if zero else b""), seconds=seconds)
+                return watch.output.index(name + b"\r\n" + zero, watch.start) + len(
+                    name + b"\r\n" + zero)
+
+            for k in range(60):
+                name = b"NuvoPrimer%d" % k
+                clipview("place", "registered:" + name.decode() + ":01")
+                try:
+                    watch.start = await_format(name, 0.5)
+                    break
+                except Exception:
+                    continue
+            else:
+                check(False, f"{arguments}: the watch listed none of the primers", watch.output)
+            expected = b""
+            for step in steps:
+                write(step)
+                if step != secret:
+                    expected += clipview("formats").encode("ascii").replace(b"\n", b"\r\n") + zero
+                time.sleep(0.3)
+            clipview("place", "registered:NuvoEndMarker:01")
+            end = await_format(b"NuvoEndMarker", 10)
+            got = watch.output[watch.start:end]
+            marker = clipview("formats").encode("ascii").replace(b"\n", b"\r\n") + zero
+            check_records(got, expected + marker, arguments)
+            check_ended_by_ctrl_c(watch)
 
 
 def text_at_the_start_is_not_written():
@@ -756,6 +797,7 @@ CASES = {
     **{f"chain_{name}": case for name, case in row_cases(CHAINS, run_chain).items()},
     **{case.__name__: case for case in [
         text_at_the_start_is_not_written,
+        format_records,
         text_from_an_x11_program,
         chain_writes_every_writer_row,
         ctrl_c_between_records,
