@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release of nuvo in OUTPUT_DIR: nuvo11.zip (every program of the
-# build's list, programs.json, then nuvo11.txt and LICENSE.txt), a copy of
-# nuvo.exe, and SHA256SUMS, the sha256sum lines of the zip and of nuvo.exe, as
-# release pages carry them.
+# build's list, programs.json, then nuvo11.txt and LICENSE.txt), a copy of each
+# program beside it (nuvo.exe, nuvop.exe), and SHA256SUMS, the sha256sum lines
+# of the zip and of each program, as release pages carry them.
 #
 #   scripts/release.sh [OUTPUT_DIR]       (default: build/release)
 #
@@ -58,7 +58,11 @@ done
 "$python" "$root/tests/release/check_manual.py" "$root/docs/nuvo11.txt" "$root"
 
 zip="$out/nuvo11.zip"
-cp "$build/nuvo.exe" "$out/nuvo.exe"
+shipped=()
+for exe in "${exes[@]}"; do
+    cp "$exe" "$out/$(basename "$exe")"
+    shipped+=("$(basename "$exe")")
+done
 "$python" - "$zip" "$root/docs/nuvo11.txt" "$root/LICENSE" "${exes[@]}" <<'EOF'
 import os
 import sys
@@ -92,7 +96,7 @@ os.replace(temporary, zip_path)
 EOF
 
 # Names without directories, so that sha256sum -c works beside the files.
-(cd "$out" && sha256sum nuvo11.zip nuvo.exe >SHA256SUMS.part && mv SHA256SUMS.part SHA256SUMS)
+(cd "$out" && sha256sum nuvo11.zip "${shipped[@]}" >SHA256SUMS.part && mv SHA256SUMS.part SHA256SUMS)
 
 echo "release: $zip"
 cat "$out/SHA256SUMS"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Two release builds of the same sources in different directories must give
-# byte-identical nuvo.exe, nuvo11.zip and SHA256SUMS. The second copy has other path
+# byte-identical nuvo.exe, nuvop.exe, nuvo11.zip and SHA256SUMS. The second copy has other path
 # lengths, other file dates and another umask, so none of these may leak.
 #
 #   check_reproducible.sh SOURCE_DIR
@@ -38,7 +38,7 @@ echo "== build 2 in $b"
     { cat "$work/build2.log"; exit 1; }
 
 status=0
-for f in nuvo.exe nuvo11.zip SHA256SUMS; do
+for f in nuvo.exe nuvop.exe nuvo11.zip SHA256SUMS; do
     if cmp -s "$a/out/$f" "$b/out/$f"; then
         echo "same: $f $(sha256sum <"$a/out/$f" | cut -c1-16)"
     else
@@ -48,19 +48,28 @@ for f in nuvo.exe nuvo11.zip SHA256SUMS; do
     fi
 done
 
-# A build path inside the program would also differ between machines.
-for dir in "$a" "$b" "$work"; do
-    if grep -qaF "$dir" "$a/out/nuvo.exe" "$b/out/nuvo.exe"; then
-        echo "nuvo.exe holds the build path $dir"
+# A build path inside a program would also differ between machines.
+for exe in nuvo.exe nuvop.exe; do
+    for dir in "$a" "$b" "$work"; do
+        if grep -qaF "$dir" "$a/out/$exe" "$b/out/$exe"; then
+            echo "$exe holds the build path $dir"
+            status=1
+        fi
+    done
+    if ! /usr/bin/python3 -c '
+import sys, pefile
+stamp = pefile.PE(sys.argv[1], fast_load=True).FILE_HEADER.TimeDateStamp
+sys.exit(stamp != 0 and f"{sys.argv[2]} has the link timestamp {stamp:#x}")' "$a/out/$exe" "$exe"; then
         status=1
     fi
 done
-if ! /usr/bin/python3 -c '
-import sys, pefile
-stamp = pefile.PE(sys.argv[1], fast_load=True).FILE_HEADER.TimeDateStamp
-sys.exit(stamp != 0 and f"nuvo.exe has the link timestamp {stamp:#x}")' "$a/out/nuvo.exe"; then
-    status=1
-fi
+# Every program beside the zip is listed.
+for exe in nuvo.exe nuvop.exe; do
+    if ! grep -q "  $exe\$" "$a/out/SHA256SUMS"; then
+        echo "SHA256SUMS does not list $exe"
+        status=1
+    fi
+done
 
 # The sums must name the files beside them, as a downloader checks them.
 if ! (cd "$a/out" && sha256sum --quiet -c SHA256SUMS); then
