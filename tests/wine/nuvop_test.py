@@ -717,6 +717,24 @@ def owner_that_never_renders_is_given_up():
             end_owner(owner)
 
 
+def answer_after_the_bound_is_never_written():
+    """An owner that renders only after nuvop has given up: the report, and
+    nothing of the late answer on standard output, not even once it comes
+    while nuvop ends."""
+    owner = start_owner("promise-late", str(SHORT_WAIT * 1000 + 1500), "30",
+                        stdin=b"the late answer\r\n")
+    try:
+        started = time.monotonic()
+        result = run_nuvop(program=tools.nuvop_short_wait)
+        waited = time.monotonic() - started
+        time.sleep(max(0.0, SHORT_WAIT + 3 - (time.monotonic() - started)))
+    finally:
+        end_owner(owner)
+    check(b"late answer" not in result.stdout + result.stderr,
+          "the late answer was written after the report", result.stdout, result.stderr)
+    check_given_up(result, waited, SHORT_WAIT, "answer after the bound")
+
+
 def never_rendered_within_the_full_bound():
     # The shipped nuvop.exe waits as long as Windows does, and not much more.
     owner = start_owner("promise-silent", "90")
@@ -763,17 +781,21 @@ def unicode_the_system_cannot_deliver():
 def busy_clipboard_is_tried_again():
     wine(tools.nuvo, stdin=b"tried again\n")
     # The holder lets go that long after nuvop's first attempt to open.
-    for name, program, hold_ms, written in [
-            ("nuvop_released_after_300_ms", tools.nuvop, 300, True),
-            ("nuvop_held_for_3_s", tools.nuvop, 3000, False),
+    listed = clipview("formats").encode("ascii").replace(b"\n", b"\r\n")
+    for name, program, arguments, hold_ms, written in [
+            ("nuvop_released_after_300_ms", tools.nuvop, [], 300, b"tried again\r\n"),
+            ("nuvop_held_for_3_s", tools.nuvop, [], 3000, None),
+            # The list of formats is tried again as the text is.
+            ("nuvop_formats_released_after_300_ms", tools.nuvop, ["/F"], 300, listed),
+            ("nuvop_formats_held_for_3_s", tools.nuvop, ["/F"], 3000, None),
             # nuvo keeps its one attempt.
-            ("nuvo_released_after_300_ms", tools.nuvo, 300, False)]:
+            ("nuvo_released_after_300_ms", tools.nuvo, [], 300, None)]:
         holder = subprocess.Popen([WINE_RUN, tools.clipview, "hold-past-owner", str(hold_ms)],
                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                   stderr=subprocess.PIPE)
         try:
             check(holder.stdout.readline() == b"holding\n", f"{name}: clipview did not hold")
-            result = subprocess.run([WINE_RUN, program], input=b"nuvo's input\n",
+            result = subprocess.run([WINE_RUN, program, *arguments], input=b"nuvo's input\n",
                                     capture_output=True, timeout=TIMEOUT)
             said, _ = holder.communicate(timeout=TIMEOUT)
         finally:
@@ -781,8 +803,8 @@ def busy_clipboard_is_tried_again():
                 holder.kill()
                 holder.wait(timeout=TIMEOUT)
         check(said == b"released\n", f"{name}: the holder never saw the program try", said)
-        if written:
-            check_output(result, b"tried again\r\n", name)
+        if written is not None:
+            check_output(result, written, name)
         else:
             check(result.stdout == b"", f"{name}: something on standard output", result.stdout)
             check(result.returncode == 1, f"{name}: exit status {result.returncode}",
@@ -818,6 +840,7 @@ CASES = {
         console_report_names_the_program_in_the_ansi_code_page,
         owner_that_never_renders_is_given_up,
         never_rendered_within_the_full_bound,
+        answer_after_the_bound_is_never_written,
         owner_that_renders_late_is_waited_for,
         unicode_the_system_cannot_deliver,
         busy_clipboard_is_tried_again,

@@ -784,6 +784,38 @@ def reported_late_renderer(program, bound, owner_seconds):
     check_report(err, "Exception", NOT_DELIVERED, module="nuvop.exe")
 
 
+def answer_after_the_bound_is_never_written():
+    """An owner that renders only after the watch has given up on it: the
+    report, and the late answer is no record, although the clipboard holds it
+    from then on; the next copy is."""
+    with Watch(program=tools.nuvop_short_wait) as watch:
+        watch.ready()
+        write(text("before"))
+        watch.await_record(b"before")
+        owner = subprocess.Popen([WINE_RUN, tools.clipview, "promise-late",
+                                  str(SHORT_WAIT * 1000 + 1500), "20"],
+                                 stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE)
+        try:
+            owner.stdin.write(b"the late answer")
+            owner.stdin.close()
+            check(owner.stdout.readline() == b"promised\n", "clipview did not promise")
+            watch.await_report(NOT_DELIVERED, SHORT_WAIT + 10)
+            # The answer comes 1.5 s after the report; the watch has a second
+            # more to show whether it writes it.
+            time.sleep(2.5)
+        finally:
+            owner.kill()
+            owner.wait(timeout=TIMEOUT)
+        write(text("after"))
+        got = watch.records_until_marker()
+        check_records(got, framed([b"before", b"after"]), "after the late answer")
+        status, _, err = watch.stop()
+    check(status == CONTROL_C_EXIT, f"exit status {status} after Ctrl+C, expected {CONTROL_C_EXIT}",
+          err.decode("cp932", errors="replace"))
+    check_report(err, "Exception", NOT_DELIVERED, module="nuvop.exe")
+
+
 def late_renderer_that_never_renders_is_reported():
     reported_late_renderer(tools.nuvop_short_wait, SHORT_WAIT, 20)
 
@@ -798,6 +830,7 @@ CASES = {
     **{case.__name__: case for case in [
         text_at_the_start_is_not_written,
         format_records,
+        answer_after_the_bound_is_never_written,
         text_from_an_x11_program,
         chain_writes_every_writer_row,
         ctrl_c_between_records,
