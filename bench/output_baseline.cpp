@@ -4,22 +4,15 @@
 
 #include <cstring>
 
-namespace {
+#include "floor_common.h"
 
-int Fail(const char* what) {
-    DWORD written;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), what, static_cast<DWORD>(lstrlenA(what)), &written,
-              nullptr);
-    return 1;
-}
-
-}  // namespace
+using floor_program::Fail;
 
 int main() {
     HWND owner = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr,
                                  nullptr, GetModuleHandleA(nullptr), nullptr);
     if (!OpenClipboard(owner)) {
-        return Fail("output_baseline: cannot open the clipboard\r\n");
+        return Fail("output_baseline: cannot open the clipboard");
     }
     int status = 0;
     if (HANDLE block = GetClipboardData(CF_TEXT)) {
@@ -33,7 +26,7 @@ int main() {
             DWORD written = 0;
             if (!WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text, length, &written, nullptr) ||
                 written != length) {
-                status = Fail("output_baseline: the write was refused\r\n");
+                status = Fail("output_baseline: the write was refused");
             }
             GlobalUnlock(block);
         }

@@ -5,8 +5,6 @@
 
 namespace nuvo {
 
-namespace {
-
 LeadBytes LeadBytesOfCodePage(unsigned codePage) {
     LeadBytes lead;
     CPINFO info;
@@ -17,6 +15,8 @@ LeadBytes LeadBytesOfCodePage(unsigned codePage) {
     }
     return lead;
 }
+
+namespace {
 
 std::size_t DecodeWithSystem(unsigned codePage, std::string_view bytes, char16_t* units) {
     if (bytes.empty()) {

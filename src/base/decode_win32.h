@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/ansi.h"
+
 namespace nuvo {
 
 // Decodes bytes of codePage into units, which has room for bytes.size()
@@ -12,5 +14,9 @@ namespace nuvo {
 // character cut off at the end (a lead byte whose second byte is missing)
 // becomes U+FFFD.
 std::size_t DecodeBytes(unsigned codePage, std::string_view bytes, char16_t* units);
+
+// The lead bytes of codePage, as the system tells them; none for a
+// single-byte or unknown one.
+LeadBytes LeadBytesOfCodePage(unsigned codePage);
 
 }  // namespace nuvo

@@ -79,16 +79,7 @@ unsigned CodePageOfLocale(unsigned locale) {
 
 unsigned AnsiCodePage() { return GetACP(); }
 
-LeadBytes LeadBytesOf(unsigned codePage) {
-    LeadBytes lead;
-    CPINFO info;
-    if (GetCPInfo(codePage, &info)) {
-        for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2) {
-            lead.AddRange(info.LeadByte[i], info.LeadByte[i + 1]);
-        }
-    }
-    return lead;
-}
+LeadBytes LeadBytesOf(unsigned codePage) { return LeadBytesOfCodePage(codePage); }
 
 std::size_t DecodeAnsi(unsigned codePage, std::string_view bytes, char16_t* units) {
     return DecodeBytes(codePage, bytes, units);
