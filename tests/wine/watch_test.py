@@ -380,14 +380,16 @@ def format_records():
 
 
 def text_at_the_start_is_not_written():
-    write(text("already there"))
-    with Watch() as watch:
-        watch.ready()
-        got = watch.records_until_marker()
-        check(b"already there" not in watch.output, "the text at the start was written",
-              watch.output)
-        check_records(got, b"")
-        check_ended_by_ctrl_c(watch)
+    # On the chain too, whose joining brings a WM_DRAWCLIPBOARD of its own.
+    for chain in (False, True):
+        write(text("already there"))
+        with Watch(chain=chain) as watch:
+            watch.ready()
+            got = watch.records_until_marker()
+            check(b"already there" not in watch.output,
+                  f"the text at the start was written (chain: {chain})", watch.output)
+            check_records(got, b"", f"chain: {chain}")
+            check_ended_by_ctrl_c(watch)
 
 
 def text_from_an_x11_program():
@@ -493,6 +495,76 @@ def run_chain(row):
     finally:
         if neighbour is not None:
             neighbour.stop()
+
+
+def watch_takes_the_successor_of_its_next_viewer():
+    """Its next viewer leaves the chain properly: the watch, told so, takes
+    the viewer after it as its next, which goes on hearing of changes."""
+    last = Neighbour("proper")
+    leaving = Neighbour("proper")
+    try:
+        with Watch(chain=True) as watch:
+            watch.ready()
+            leaving.stop()
+            last.lines.clear()
+            while last.draws_within(0.5):
+                pass
+            write(text("after the next left"))
+            watch.await_record(b"after the next left")
+            check(last.draws_within(5),
+                  "the viewer after the one that left no longer hears of changes", last.lines)
+            check_ended_by_ctrl_c(watch)
+    finally:
+        leaving.stop()
+        last.stop()
+
+
+def chain_is_left_however_the_watch_ends():
+    """A watch that ends by a reader gone or by a failure (a full file) leaves
+    the chain as one ended by Ctrl+C does: its next viewer hears of changes."""
+    def reader_gone(watch):
+        watch.process.stdout.close()
+        write(text("nobody reads this"), "sleep:300", text("nor this"))
+        status, _, err = watch.stop(event=False)
+        check(status == "0x00000000", f"reader gone: exit status {status}, expected 0", err)
+
+    path = scratch_path("watch_chain_full.txt")
+
+    def full_file(watch):
+        write("large:4:40000:300")
+        deadline = time.monotonic() + 20
+        while watch.process.poll() is None and time.monotonic() < deadline:
+            time.sleep(0.1)
+        status, _, err = watch.stop()
+        check(status == "0x00000001", f"full file: exit status {status}, expected 1", err)
+
+    try:
+        for name, end in [("reader_gone", reader_gone), ("full_file", full_file)]:
+            neighbour = Neighbour("proper")
+            try:
+                if name == "full_file":
+                    with open(path, "wb") as out:
+                        watch = Watch(chain=True, stdout=out,
+                                      shell_prefix='trap "" XFSZ; ulimit -f 64;')
+                        with watch:
+                            time.sleep(2)
+                            end(watch)
+                else:
+                    with Watch(chain=True) as watch:
+                        watch.ready()
+                        end(watch)
+                neighbour.lines.clear()
+                while neighbour.draws_within(0.5):
+                    pass
+                write(text("after the watch"))
+                check(neighbour.draws_within(5),
+                      f"{name}: the chain was left broken: the neighbour hears nothing",
+                      neighbour.lines)
+            finally:
+                neighbour.stop()
+    finally:
+        if os.path.exists(path):
+            os.remove(path)
 
 
 def chain_writes_every_writer_row():
@@ -830,6 +902,8 @@ CASES = {
     **{case.__name__: case for case in [
         text_at_the_start_is_not_written,
         format_records,
+        watch_takes_the_successor_of_its_next_viewer,
+        chain_is_left_however_the_watch_ends,
         answer_after_the_bound_is_never_written,
         text_from_an_x11_program,
         chain_writes_every_writer_row,
