@@ -37,9 +37,22 @@ class Row:
     outcomes: tuple    # what each run may end with
     runs: int = RUNS
     probe: str = ""    # placement_probe.exe's argument: it runs instead of nuvo.exe
+    step_us: int = STEP_US
+    offset_us: int = 0
+    timeout: int = TIMEOUT  # seconds a run may last before it counts as a timeout
 
+
+# An event in a program's first tens of milliseconds under Wine: Wine's
+# start-up loses some (the program then waits for more input: a timeout, cut
+# short here), its default handler takes others (status 0), and later ones
+# reach nuvo's handler. Programs that set their handler as their first
+# statement show the same mix. Whatever happens, the clipboard is kept.
+LOST = ("timeout", "kept")
+WINE_DEFAULT = ("0x00000000", "kept")
 
 ROWS = [
+    Row("early_ctrl_c_keeps_the_clipboard", MIB, "started", (CANCELLED, WINE_DEFAULT, LOST),
+        runs=30, step_us=2000, offset_us=10000, timeout=3),
     Row("ctrl_c_while_reading_cancels", MIB, "reading", (CANCELLED,), runs=5),
     # Either the event wins before placement begins, or placement does and
     # the event waits for it.
@@ -62,8 +75,9 @@ def run_row(row):
     else:
         line = f'"{windows_path(tools.nuvo)}"'.encode("ascii")
     result = wine(tools.control_sweep, "--cmdline-hex=" + line.hex(), f"--size={row.size}",
-                  f"--moment={row.moment}", f"--runs={row.runs}", f"--step-us={STEP_US}",
-                  f"--timeout={TIMEOUT}", stdin=b"", timeout=TIMEOUT * row.runs)
+                  f"--moment={row.moment}", f"--runs={row.runs}", f"--step-us={row.step_us}",
+                  f"--offset-us={row.offset_us}", f"--timeout={row.timeout}", stdin=b"",
+                  timeout=(row.timeout + 10) * row.runs)
     check(result.returncode == 0, f"control_sweep exited {result.returncode}",
           result.stderr.decode(errors="replace"))
     runs = [line.split() for line in result.stdout.decode("ascii").splitlines()]

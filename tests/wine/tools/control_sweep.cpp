@@ -2,7 +2,7 @@
 // and tells, run by run, what the clipboard and the exit status became.
 //
 //   control_sweep.exe --cmdline-hex=HEX --size=BYTES --moment=MOMENT
-//                     [--runs=N] [--step-us=US] [--timeout=SECONDS]
+//                     [--runs=N] [--step-us=US] [--offset-us=US] [--timeout=SECONDS]
 //
 // Makes a console of its own, on which it is not ended by Ctrl+C. Each run
 // fills the clipboard (CF_TEXT "old" and the registered format
@@ -15,6 +15,11 @@
 //             the pipe is then kept open, with no more written, until the
 //             program has ended, so that the event can only come while it
 //             reads (a program that goes on waiting for input times out)
+//   started   run k: OFFSET + k * US microseconds after the program is
+//             created, before any input; then half of the input is written
+//             and the pipe kept open, as for reading: an event that is
+//             neither handled nor left to the system leaves the program
+//             waiting for more input (a timeout)
 //   ended     run k: k * US microseconds after the pipe is closed
 //   opened    run k: k * US microseconds after another program's window is
 //             seen holding the clipboard open (GetOpenClipboardWindow)
@@ -60,8 +65,8 @@ int Failed(const char* call) {
 int Usage(const std::string& why) {
     Write(Error, "control_sweep: " + why +
                      "\nusage: control_sweep.exe --cmdline-hex=HEX --size=BYTES"
-                     " --moment=reading|ended|opened|placed [--runs=N] [--step-us=US]"
-                     " [--timeout=SECONDS]\n");
+                     " --moment=started|reading|ended|opened|placed [--runs=N] [--step-us=US]"
+                     " [--offset-us=US] [--timeout=SECONDS]\n");
     return 2;
 }
 
@@ -181,7 +186,7 @@ int main(int argc, char** argv) {
     Error = GetStdHandle(STD_ERROR_HANDLE);
     std::string commandLine, moment;
     std::size_t size = 0;
-    unsigned runs = 1, stepUs = 0, timeout = 60;
+    unsigned runs = 1, stepUs = 0, offsetUs = 0, timeout = 60;
     for (int i = 1; i < argc; ++i) {
         const char* value = nullptr;
         if (tool::TakeValue(argv[i], "--cmdline-hex=", value)) {
@@ -195,6 +200,8 @@ int main(int argc, char** argv) {
             runs = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
         } else if (tool::TakeValue(argv[i], "--step-us=", value)) {
             stepUs = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
+        } else if (tool::TakeValue(argv[i], "--offset-us=", value)) {
+            offsetUs = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
         } else if (tool::TakeValue(argv[i], "--timeout=", value)) {
             timeout = static_cast<unsigned>(std::strtoul(value, nullptr, 10));
         } else {
@@ -202,7 +209,8 @@ int main(int argc, char** argv) {
         }
     }
     if (commandLine.empty() || size == 0 || size % kLine != 0 ||
-        (moment != "reading" && moment != "ended" && moment != "opened" && moment != "placed")) {
+        (moment != "started" && moment != "reading" && moment != "ended" && moment != "opened" &&
+         moment != "placed")) {
         return Usage("--cmdline-hex, --size (whole lines of 64 bytes) and --moment are needed");
     }
 
@@ -244,7 +252,11 @@ int main(int argc, char** argv) {
         CloseHandle(readEnd);
 
         const LONGLONG delay = static_cast<LONGLONG>(run) * stepUs;
-        if (moment == "reading") {
+        if (moment == "started") {
+            SpinMicroseconds(offsetUs + delay);
+            GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+            WriteInput(writeEnd, input, 0, size / 2);
+        } else if (moment == "reading") {
             if (WriteInput(writeEnd, input, 0, size / 2)) {
                 GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
             }
@@ -266,7 +278,7 @@ int main(int argc, char** argv) {
         if (status.empty()) {
             status = "timeout";
         }
-        if (moment == "reading") {
+        if (moment == "reading" || moment == "started") {
             CloseHandle(writeEnd);
         }
         CloseHandle(process.hProcess);
