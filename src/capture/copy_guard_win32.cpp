@@ -88,6 +88,8 @@ void GuardCopy() {
     }
 }
 
+int HandleControlEvent(unsigned code) { return OnControl(code); }
+
 bool CancelCame(unsigned milliseconds) {
     return Cancelled != nullptr && WaitForSingleObject(Cancelled, milliseconds) == WAIT_OBJECT_0;
 }

@@ -11,6 +11,12 @@ namespace nuvo {
 // wherever the run stands before placement.
 void GuardCopy();
 
+// Hands code (CTRL_CLOSE_EVENT, ...) to the handler GuardCopy installed, on
+// the calling thread, as the system does on a thread of its own: for tests
+// of the events that cannot be raised at will (Wine raises no close event).
+// Gives what the handler gives the system.
+int HandleControlEvent(unsigned code);
+
 // Whether a Ctrl+C or Ctrl+Break has come, waiting up to milliseconds for one;
 // once it has, the process is already ending.
 bool CancelCame(unsigned milliseconds);

@@ -14,10 +14,12 @@ the row says so; around the opening of the clipboard either is right.
         --control_sweep CONTROL_SWEEP --placement_probe PLACEMENT_PROBE CASE
 """
 import collections
+import subprocess
 import sys
 from dataclasses import dataclass
 
-from harness import TIMEOUT, WINE_RUN, check, row_cases, run_case_main, tools, windows_path, wine
+from harness import (TIMEOUT, WINE_RUN, check, check_report, row_cases, run_case_main, tools,
+                     windows_path, wine)
 
 CONTROL_C_EXIT = 0xC000013A
 CANCELLED = (f"0x{CONTROL_C_EXIT:08X}", "kept")
@@ -89,7 +91,26 @@ def run_row(row):
     print(f"{row.name}: {dict(outcomes)}")
 
 
-CASES = row_cases(ROWS, run_row)
+def console_closed_during_a_failing_placement():
+    """The close event waits for placement; a placement that fails then
+    ends the run with its report and status 1. The clipboard is held by
+    another program, so that opening it fails."""
+    holder = subprocess.Popen([WINE_RUN, tools.clipview, "hold", "20"], stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        check(holder.stdout.readline() == b"holding\n", "clipview did not hold the clipboard")
+        result = wine(tools.placement_probe, "closed", stdin=b"text\n")
+    finally:
+        holder.kill()
+        holder.wait(timeout=TIMEOUT)
+    check(result.returncode == 1, f"exit status {result.returncode}, expected 1",
+          result.stderr.decode("cp932", errors="replace"))
+    check_report(result.stderr, "Exception", "クリップボードを開くことができません.",
+                 module="placement_probe.exe")
+
+
+CASES = {**row_cases(ROWS, run_row),
+         "console_closed_during_a_failing_placement": console_closed_during_a_failing_placement}
 
 
 if __name__ == "__main__":

@@ -7,6 +7,13 @@
 //                                 closed, before placement counts as ended
 //
 // Either way the run must end with status 0 and the text placed whole.
+//
+//   placement_probe.exe closed    the console closed (CTRL_CLOSE_EVENT, handed
+//                                 to the installed handler on a thread of its
+//                                 own, as the system would) once placement
+//                                 has begun; a placement that then fails (the
+//                                 clipboard held by another program) must end
+//                                 with its report and status 1, not 0
 #include <windows.h>
 
 #include <cstring>
@@ -20,6 +27,11 @@ namespace {
 
 constexpr DWORD kLinger = 2000;
 bool During = false;
+bool Closed = false;
+
+DWORD WINAPI CloseConsole(void*) {
+    return static_cast<DWORD>(nuvo::HandleControlEvent(CTRL_CLOSE_EVENT));
+}
 
 void Run() {
     nuvo::GuardCopy();
@@ -28,6 +40,13 @@ void Run() {
     nuvo::CaptureInput();
     {
         const nuvo::PlacementHold hold;
+        if (Closed) {
+            const HANDLE thread = CreateThread(nullptr, 0, CloseConsole, nullptr, 0, nullptr);
+            if (thread != nullptr) {
+                CloseHandle(thread);
+            }
+            Sleep(200);
+        }
         nuvo::PlaceOnClipboard(nuvo::CopyText);
         if (During) {
             Sleep(kLinger);
@@ -43,5 +62,6 @@ void Run() {
 
 int main(int argc, char** argv) {
     During = argc > 1 && std::strcmp(argv[1], "during") == 0;
+    Closed = argc > 1 && std::strcmp(argv[1], "closed") == 0;
     nuvo::RunProgram(Run);
 }
