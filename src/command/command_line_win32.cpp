@@ -16,6 +16,12 @@ std::string ModulePath() {
 
 }  // namespace
 
+std::u16string UnicodeArgument0() {
+    wchar_t path[MAX_PATH + 1];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH + 1);
+    return std::u16string(reinterpret_cast<const char16_t*>(path), length <= MAX_PATH ? length : 0);
+}
+
 std::string ArgumentAt(std::size_t index) {
     return index == 0 ? ModulePath() : ArgumentAt(GetCommandLineA(), {}, index);
 }

@@ -12,6 +12,9 @@
 namespace nuvo {
 
 std::string ArgumentAt(std::size_t index);
+// Argument 0 in UTF-16: the path of the program's own module, with every
+// character the ANSI form may have lost.
+std::u16string UnicodeArgument0();
 
 HelpRequest GetHelpRequest();
 std::size_t FindSwitch(std::string_view letter);

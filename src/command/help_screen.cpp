@@ -20,10 +20,11 @@ std::string NameNotice(std::string_view path, const LeadBytes& lead) {
 }
 
 void WriteHelpScreen(HelpRequest request, std::string_view argument0, const LeadBytes& lead,
-                     OutputBuffer& out) {
+                     OutputBuffer& out, std::u16string_view unicodeArgument0) {
     // The file name of argument 0 without its directory and extension, as
     // the usage line shows it.
-    const std::string_view progName = ProgramBaseName(argument0, lead);
+    const ScreenName progName = {ProgramBaseName(argument0, lead),
+                                 ProgramBaseName(unicodeArgument0)};
     const bool detailed = IsDetailed(request);
     ScreenWriter screen(out);
 
@@ -43,7 +44,8 @@ void WriteHelpScreen(HelpRequest request, std::string_view argument0, const Lead
         screen.Line(kBothSwitches);
     }
     screen.Line(kDefault);
-    WriteScreenFoot(screen, kProductLine, NameNotice(argument0, lead));
+    WriteScreenFoot(screen, kProductLine, NameNotice(argument0, lead),
+                    {ProgramFileName(argument0, lead), ProgramFileName(unicodeArgument0)});
 }
 
 }  // namespace nuvo

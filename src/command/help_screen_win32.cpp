@@ -9,7 +9,8 @@
 namespace nuvo {
 
 void ShowHelpScreen(HelpRequest request) {
-    WriteHelpScreen(request, ArgumentAt(0), SystemLeadBytes(), StandardOutput());
+    WriteHelpScreen(request, ArgumentAt(0), SystemLeadBytes(), StandardOutput(),
+                    UnicodeArgument0());
     EndRun(0);
 }
 

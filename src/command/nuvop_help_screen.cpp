@@ -14,9 +14,12 @@ constexpr std::string_view kNuvopOwnName = "nuvop.exe";
 
 }  // namespace
 
-void WriteNuvopHelpScreen(std::string_view argument0, const LeadBytes& lead, OutputBuffer& out) {
+void WriteNuvopHelpScreen(std::string_view argument0, const LeadBytes& lead, OutputBuffer& out,
+                          std::u16string_view unicodeArgument0) {
     ScreenWriter screen(out);
-    WriteScreenHead(screen, kNuvopTitle, ProgramBaseName(argument0, lead), kNuvopUsage);
+    WriteScreenHead(screen, kNuvopTitle,
+                    {ProgramBaseName(argument0, lead), ProgramBaseName(unicodeArgument0)},
+                    kNuvopUsage);
     screen.Line(kNuvopHelp);
     screen.Line(kNuvopOthers);
     screen.Line(kNuvopUnicode);
@@ -26,7 +29,8 @@ void WriteNuvopHelpScreen(std::string_view argument0, const LeadBytes& lead, Out
     screen.Line(kNuvopZero);
     screen.Line(kNuvopDefault);
     screen.Line(kNuvopFiles);
-    WriteScreenFoot(screen, kNuvopProductLine, NameNotice(argument0, lead, kNuvopOwnName, {}));
+    WriteScreenFoot(screen, kNuvopProductLine, NameNotice(argument0, lead, kNuvopOwnName, {}),
+                    {ProgramFileName(argument0, lead), ProgramFileName(unicodeArgument0)});
 }
 
 }  // namespace nuvo

@@ -12,6 +12,7 @@ namespace nuvo {
 // writes nuvo's: a title, the usage line, its switches, the version and
 // copyright lines, and the other-name notice when the program file is not
 // called nuvop.exe.
-void WriteNuvopHelpScreen(std::string_view argument0, const LeadBytes& lead, OutputBuffer& out);
+void WriteNuvopHelpScreen(std::string_view argument0, const LeadBytes& lead, OutputBuffer& out,
+                          std::u16string_view unicodeArgument0 = {});
 
 }  // namespace nuvo

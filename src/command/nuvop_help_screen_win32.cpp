@@ -7,7 +7,7 @@
 namespace nuvo {
 
 void ShowNuvopHelpScreen(OutputBuffer& out) {
-    WriteNuvopHelpScreen(ArgumentAt(0), SystemLeadBytes(), out);
+    WriteNuvopHelpScreen(ArgumentAt(0), SystemLeadBytes(), out, UnicodeArgument0());
 }
 
 }  // namespace nuvo

@@ -1,12 +1,13 @@
 #include "command/help_screen.h"
 
 #include "command/command_line.h"
+#include "command/screen_writer.h"
 
 namespace nuvo {
 
 namespace {
 
-constexpr std::string_view kNoticeStart = " ( \"";
+constexpr std::string_view kNoticeStart = kNameNoticeStart;
 constexpr std::string_view kOldNameEnd = "\" was old name )";
 constexpr std::string_view kOtherNameEnd = "\" is not original name )";
 
@@ -20,6 +21,16 @@ std::string_view ProgramBaseName(std::string_view path, const LeadBytes& lead) {
     // A trail byte is never "." (they start at 0x40), so the last one found is real.
     const std::string_view name = ProgramFileName(path, lead);
     return name.substr(0, name.rfind('.'));
+}
+
+std::u16string_view ProgramFileName(std::u16string_view path) {
+    const std::size_t separator = path.find_last_of(u"\\:");
+    return separator == path.npos ? path : path.substr(separator + 1);
+}
+
+std::u16string_view ProgramBaseName(std::u16string_view path) {
+    const std::u16string_view name = ProgramFileName(path);
+    return name.substr(0, name.rfind(u'.'));
 }
 
 std::string NameNotice(std::string_view path, const LeadBytes& lead, std::string_view ownName,

@@ -2,12 +2,16 @@
 // after every line end and extra flush, and the lines all screens share.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "command/screen_texts.h"
 #include "output/standard_output.h"
 
 namespace nuvo {
+
+// How the line that names a renamed program file starts; the name follows.
+inline constexpr std::string_view kNameNoticeStart = " ( \"";
 
 class ScreenWriter {
 public:
@@ -30,19 +34,29 @@ public:
         *this << text;
         EndLine();
     }
+    // bytes, or on a console units, the same text in UTF-16 (OutputBuffer::WriteText).
+    void Text(std::string_view bytes, std::u16string_view units) { out_.WriteText(bytes, units); }
 
 private:
     OutputBuffer& out_;
 };
 
+// A name from the program's path as a screen shows it: the ANSI bytes, and
+// the same in UTF-16 for a console, where a name with characters the code
+// page lacks still shows them (no units: the bytes everywhere).
+struct ScreenName {
+    std::string_view bytes;
+    std::u16string_view units;
+};
+
 // The lines every usage screen opens with: its title, and the usage line
 // after the program's base name.
-inline void WriteScreenHead(ScreenWriter& screen, std::string_view title, std::string_view progName,
+inline void WriteScreenHead(ScreenWriter& screen, std::string_view title, ScreenName progName,
                             std::string_view usage) {
     screen.Line({});
     screen.Line(title);
     screen.Line({});
-    screen << progName;
+    screen.Text(progName.bytes, progName.units);
     screen.Line(usage);
     screen.Line({});
 }
@@ -50,13 +64,20 @@ inline void WriteScreenHead(ScreenWriter& screen, std::string_view title, std::s
 // The lines every usage screen ends with: the product line with the version,
 // the name notice when there is one, and the copyright line. The flushes
 // inside the two lines are where a console has always seen them.
+// fileName is the name that the notice quotes after its start.
 inline void WriteScreenFoot(ScreenWriter& screen, std::string_view productLine,
-                            std::string_view notice) {
+                            std::string_view notice, ScreenName fileName) {
     screen.Line({});
     screen << productLine;
     screen.ExtraFlush();
     screen.Line(screen::kVersionPiece);
-    if (!notice.empty()) {
+    const std::size_t nameEnd = kNameNoticeStart.size() + fileName.bytes.size();
+    if (!notice.empty() && notice.starts_with(kNameNoticeStart) &&
+        notice.substr(kNameNoticeStart.size()).starts_with(fileName.bytes)) {
+        screen << kNameNoticeStart;
+        screen.Text(fileName.bytes, fileName.units);
+        screen.Line(notice.substr(nameEnd));
+    } else if (!notice.empty()) {
         screen.Line(notice);
     }
     screen << screen::kCopyrightStart;

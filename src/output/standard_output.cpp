@@ -33,6 +33,26 @@ void OutputBuffer::Write(std::string_view bytes) {
     }
 }
 
+void OutputBuffer::WriteText(std::string_view bytes, std::u16string_view units) {
+    if (error_ != 0) {
+        return;
+    }
+    if (!opened_) {
+        opened_ = true;
+        kind_ = open_();
+    }
+    if (kind_ != OutputKind::Console || !writeUnits_ || units.empty()) {
+        Write(bytes);
+        return;
+    }
+    HandOver();
+    if (error_ == 0) {
+        if (const std::uint32_t error = writeUnits_(units); error != 0) {
+            error_ = error;
+        }
+    }
+}
+
 void OutputBuffer::Flush() {
     if (error_ == 0 && kind_ == OutputKind::Console) {
         HandOver();

@@ -34,12 +34,20 @@ public:
     using Opener = std::function<OutputKind()>;
     // Hands all of bytes to the device; 0, or the system's error number.
     using Writer = std::function<std::uint32_t(std::string_view bytes)>;
+    // The same for UTF-16 text, on a console that shows every character.
+    using UnitWriter = std::function<std::uint32_t(std::u16string_view units)>;
 
-    OutputBuffer(Opener open, Writer write) : open_(std::move(open)), write_(std::move(write)) {}
+    OutputBuffer(Opener open, Writer write, UnitWriter writeUnits = {})
+        : open_(std::move(open)), write_(std::move(write)), writeUnits_(std::move(writeUnits)) {}
     OutputBuffer(const OutputBuffer&) = delete;
     OutputBuffer& operator=(const OutputBuffer&) = delete;
 
     void Write(std::string_view bytes);
+    // Writes one text that is bytes in the ANSI code page and units in
+    // UTF-16: on a console with a unit writer the units, after what is
+    // buffered, since the bytes may have lost characters the code page lacks;
+    // elsewhere, or with no units, the bytes as Write does.
+    void WriteText(std::string_view bytes, std::u16string_view units);
     // Hands the buffer over on a console; does nothing on a file or a pipe.
     void Flush();
     // Hands over every byte still buffered, whatever the device.
@@ -67,6 +75,7 @@ public:
 private:
     Opener open_;
     Writer write_;
+    UnitWriter writeUnits_;
     bool opened_ = false;
     OutputKind kind_ = OutputKind::Missing;
     char bytes_[kSize];

@@ -88,7 +88,10 @@ std::uint32_t WriteStandardOutput(std::string_view bytes) {
 }  // namespace
 
 OutputBuffer& StandardOutput() {
-    static OutputBuffer output(OpenStandardOutput, WriteStandardOutput);
+    static OutputBuffer output(OpenStandardOutput, WriteStandardOutput,
+                               [](std::u16string_view units) {
+                                   return WriteConsoleText(Output, units);
+                               });
     return output;
 }
 

@@ -216,6 +216,38 @@ TEST_F(HelpScreenTest, NuvopScreenMatchesItsBytesAndNamesItsFile) {
     }
 }
 
+// A name with characters the ANSI code page lacks (한국.exe, "??.exe" in
+// its ANSI form): a console gets the program's Unicode name where the
+// screen shows it, in the usage line and the notice; a file or a pipe gets
+// the screen's bytes as before, and so does a console with no Unicode name.
+TEST(NuvopHelpScreen, ConsoleShowsTheUnicodeName) {
+    const std::string screen = Fixture("nuvop.txt");
+    std::string ansi = screen;
+    ansi.replace(ansi.find("nuvop [/?]"), 5, "??");
+    ansi.insert(ansi.rfind("Copyright"), " ( \"??.exe\" is not original name )\r\n");
+    std::string unicode = screen;
+    unicode.replace(unicode.find("nuvop [/?]"), 5, "<units:\xED\x95\x9C\xEA\xB5\xAD>");
+    unicode.insert(unicode.rfind("Copyright"),
+                   " ( \"<units:\xED\x95\x9C\xEA\xB5\xAD.exe>\" is not original name )\r\n");
+    const struct {
+        OutputKind kind;
+        std::u16string_view units;
+        const std::string& expected;
+    } cases[] = {
+        {OutputKind::Console, u"C:\\bin\\\uD55C\uAD6D.exe", unicode},
+        {OutputKind::FileOrPipe, u"C:\\bin\\\uD55C\uAD6D.exe", ansi},
+        {OutputKind::Console, u"", ansi},
+    };
+    for (const auto& c : cases) {
+        recording::OutputDevice device;
+        device.kind = c.kind;
+        OutputBuffer out(device.Opener(), device.Writer(), device.UnitWriter());
+        WriteNuvopHelpScreen("C:\\bin\\??.exe", ShiftJisLeadBytes(), out, c.units);
+        out.HandOver();
+        EXPECT_EQ(device.Bytes(), c.expected) << static_cast<int>(c.kind);
+    }
+}
+
 TEST_F(HelpScreenTest, NuvopScreenStopsAtARefusedWrite) {
     for (const OutputKind kind : {OutputKind::Console, OutputKind::FileOrPipe}) {
         device = {};

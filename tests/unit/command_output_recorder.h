@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/wide_text.h"
 #include "output/standard_output.h"
 
 namespace nuvo::recording {
@@ -31,6 +32,18 @@ struct OutputDevice {
                 return error;
             }
             accepted.emplace_back(bytes);
+            return 0;
+        };
+    }
+    // UTF-16 text written as such is recorded as "<units:" its UTF-8 ">".
+    OutputBuffer::UnitWriter UnitWriter() {
+        return [this](std::u16string_view units) -> std::uint32_t {
+            if (static_cast<std::size_t>(++writes) == refuseAt) {
+                return error;
+            }
+            std::string piece = "<units:";
+            AppendUtf8(piece, units);
+            accepted.push_back(piece + ">");
             return 0;
         };
     }

@@ -254,7 +254,7 @@ def place_unicode(text):
     check(result.returncode == 0, "clipview unicode failed", result.stderr)
 
 
-def on_console(command_line, code_page, keys=b"", locale=None, encoding="cp932"):
+def on_console(command_line, code_page, keys=b"", locale=None, encoding="cp932", utf16=False):
     """Runs command_line (encoded in encoding) on a window console of its own
     under code page code_page, and the LANG locale if given; gives (exit
     status, the console's lines as text)."""
@@ -264,7 +264,8 @@ def on_console(command_line, code_page, keys=b"", locale=None, encoding="cp932")
             os.remove(path)
     result = wine(tools.console_type, "--screen=" + windows_path(screen),
                   "--status=" + windows_path(status), f"--codepage={code_page}",
-                  "--cmdline-hex=" + command_line.encode(encoding).hex(),
+                  ("--cmdline-utf8-hex=" if utf16 else "--cmdline-hex=")
+                  + command_line.encode("utf-8" if utf16 else encoding).hex(),
                   *(["--keys-hex=" + keys.hex()] if keys else []), locale=locale)
     check(result.returncode == 0, f"console_type failed with {result.returncode}", result.stderr)
     with open(screen, "rb") as f:
@@ -275,6 +276,30 @@ def on_console(command_line, code_page, keys=b"", locale=None, encoding="cp932")
     os.remove(status)
     # The cursor's line, empty after a last line end, is no line of the text.
     return code, lines.rstrip("\n") + "\n"
+
+
+def renamed_copy_shows_its_unicode_name_on_a_console():
+    """Copies named with characters the ANSI code page lacks: on a console the
+    usage line and the notice show the name itself, not "??". (Into a file or
+    a pipe the screen stays its Shift_JIS bytes, the name in its ANSI form:
+    the unit tables hold that.)"""
+    folder = scratch_path("unicode_names")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    try:
+        for program, name, usage in [(tools.nuvop, "한국", "[/?] [/U]"),
+                                     (tools.nuvo, "한국어", "[/?[?]]")]:
+            copy = os.path.join(folder, name + ".exe")
+            shutil.copyfile(program, copy)
+            code, lines = on_console(f'"{windows_path(copy)}" /?', 932, utf16=True)
+            check(code == 0, f"{name}: exit status {code:#x}", lines)
+            check(f"{name} {usage}" in lines, f"{name}: the usage line does not name it", lines)
+            check(f'( "{name}.exe" is not original name )' in lines,
+                  f"{name}: the notice does not name it", lines)
+            check('"??' not in lines and not lines.startswith("??"),
+                  f"{name}: question marks for the name on the console", lines)
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def screen_of(text):
@@ -846,6 +871,7 @@ CASES = {
         busy_clipboard_is_tried_again,
         formats_of_a_promise_ask_for_nothing,
         lf_line_ends_of_text,
+        renamed_copy_shows_its_unicode_name_on_a_console,
         file_list_on_console,
     ]},
 }

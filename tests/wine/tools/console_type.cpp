@@ -17,6 +17,8 @@
 //       as Ctrl+C.)
 //
 //   console_type.exe --screen=PATH --cmdline-hex=HEX [--codepage=N] [--keys-hex=HEX]
+//                    (--cmdline-utf8-hex=HEX instead: the line's UTF-8 bytes,
+//                    started with CreateProcessW)
 //       makes a console of its own (under Wine a window console), sets its
 //       output code page to N, runs the program on it with the console as
 //       every standard handle (typing the keys, as --window does), and once the program has ended writes what the
@@ -177,6 +179,8 @@ std::wstring ScreenText(HANDLE output) {
     return text;
 }
 
+bool Utf8CommandLine = false;  // --cmdline-utf8-hex: started with CreateProcessW
+
 int RunOnScreen(const std::string& commandLine, const std::string& screen, UINT codePage,
                 const std::string& keys, PROCESS_INFORMATION& process) {
     FreeConsole();
@@ -191,7 +195,8 @@ int RunOnScreen(const std::string& commandLine, const std::string& screen, UINT 
     if (input == INVALID_HANDLE_VALUE || output == INVALID_HANDLE_VALUE) {
         return Failed("CreateFileA CONOUT$");
     }
-    if (!tool::StartWithHandles(commandLine, input, output, output, process)) {
+    if (!(Utf8CommandLine ? tool::StartWithHandlesUtf8(commandLine, input, output, output, process)
+                          : tool::StartWithHandles(commandLine, input, output, output, process))) {
         return Failed("CreateProcessA");
     }
     std::vector<INPUT_RECORD> records;
@@ -235,6 +240,10 @@ int main(int argc, char** argv) {
         } else if (tool::TakeValue(argv[i], "--cmdline-hex=", value)) {
             if (!tool::DecodeHex(value, commandLine))
                 return Usage("bad hex in --cmdline-hex");
+        } else if (tool::TakeValue(argv[i], "--cmdline-utf8-hex=", value)) {
+            Utf8CommandLine = true;
+            if (!tool::DecodeHex(value, commandLine))
+                return Usage("bad hex in --cmdline-utf8-hex");
         } else if (tool::TakeValue(argv[i], "--keys-hex=", value)) {
             if (!tool::DecodeHex(value, keys))
                 return Usage("bad hex in --keys-hex");

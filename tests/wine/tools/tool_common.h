@@ -114,6 +114,32 @@ inline bool StartWithHandles(const std::string& commandLine, HANDLE in, HANDLE o
     return true;
 }
 
+// The same with a command line of UTF-8 bytes, started as UTF-16
+// (CreateProcessW), so that it may name files the ANSI code page cannot.
+inline bool StartWithHandlesUtf8(const std::string& commandLine, HANDLE in, HANDLE out, HANDLE err,
+                                 PROCESS_INFORMATION& process) {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    std::vector<wchar_t> line(commandLine.size() + 1, L'\0');
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, commandLine.data(), static_cast<int>(commandLine.size()),
+                            line.data(), static_cast<int>(line.size()));
+    if (n <= 0 && !commandLine.empty()) {
+        return false;
+    }
+    line[static_cast<std::size_t>(n)] = L'\0';
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    return true;
+}
+
 // The exit status of process as "0x" and eight hex digits once it has ended
 // within ms; "" when it has not, after ending it.
 inline std::string AwaitExit(HANDLE process, DWORD ms) {
