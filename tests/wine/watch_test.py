@@ -415,9 +415,11 @@ class Neighbour:
 
     def __init__(self, mode):
         self.mode = mode
+        # Unbuffered, so that a line read leaves the rest in the pipe, where
+        # select still sees it.
         self.process = subprocess.Popen([WINE_RUN, tools.chain_neighbour, mode, str(RUN_LIMIT)],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                        stderr=subprocess.PIPE)
+                                        stderr=subprocess.PIPE, bufsize=0)
         line = self.process.stdout.readline().decode().split()
         check(line[:2] == ["joined", "next"], f"chain_neighbour {mode} did not join", line)
         self.next = line[2]
@@ -472,6 +474,10 @@ def run_chain(row):
                 check(neighbour.next == "NuvoClipboardWatch",
                       "the watch is not the viewer ahead of the neighbour (no chain?)",
                       neighbour.next)
+            if row.witness:
+                while neighbour.draws_within(0.5):
+                    pass
+                neighbour.lines.clear()
             write(text("first"), "sleep:300", text("second"))
             if row.leaves:
                 neighbour.stop()
@@ -481,8 +487,13 @@ def run_chain(row):
             got = watch.records_until_marker()
             check_records(got, framed([b"first", b"second", b"third", b"fourth"]), row.name)
             if row.witness:
-                check(neighbour.draws_within(5), "the neighbour behind the watch heard nothing",
-                      neighbour.lines)
+                # Every change passed on: the four texts and the end marker,
+                # each with a sequence number of its own.
+                while neighbour.draws_within(1):
+                    pass
+                heard = {line for line in neighbour.lines if line.startswith("draw")}
+                check(len(heard) >= 5, f"the neighbour behind the watch heard {len(heard)} of 5 "
+                      "changes", neighbour.lines)
             check_ended_by_ctrl_c(watch)
         if row.witness:
             neighbour.lines.clear()
