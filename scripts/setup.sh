@@ -13,6 +13,7 @@ packages=(
     g++-mingw-w64-i686-win32 binutils-mingw-w64-i686 mingw-w64-i686-dev
     wine wine32:i386 xvfb xclip x11-utils
     locales time zip python3 python3-pefile
+    libz-mingw-w64-dev zlib1g-dev libstb-dev
 )
 
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
