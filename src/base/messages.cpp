@@ -37,6 +37,10 @@ std::string_view MessageText(MessageId id) {
         case IDS_TEXT_NOT_DELIVERED: return report::kReportTextNotDelivered;
         case IDS_FILES_NOT_DELIVERED: return report::kReportFilesNotDelivered;
         case IDS_FILES_UNREADABLE: return report::kReportFilesUnreadable;
+        case IDS_NO_PICTURE: return report::kReportNoPicture;
+        case IDS_PICTURE_UNREADABLE: return report::kReportPictureUnreadable;
+        case IDS_PICTURE_TO_CONSOLE: return report::kReportPictureToConsole;
+        case IDS_PICTURE_NOT_DELIVERED: return report::kReportPictureNotDelivered;
         default: return {};
     }
 }

@@ -15,6 +15,10 @@ inline constexpr MessageId kClipboardBusyMessage = IDS_CLIPBOARD_BUSY;
 inline constexpr MessageId kTextNotDeliveredMessage = IDS_TEXT_NOT_DELIVERED;
 inline constexpr MessageId kFileListNotDeliveredMessage = IDS_FILES_NOT_DELIVERED;
 inline constexpr MessageId kFileListUnreadableMessage = IDS_FILES_UNREADABLE;
+inline constexpr MessageId kNoPictureMessage = IDS_NO_PICTURE;
+inline constexpr MessageId kPictureUnreadableMessage = IDS_PICTURE_UNREADABLE;
+inline constexpr MessageId kPictureToConsoleMessage = IDS_PICTURE_TO_CONSOLE;
+inline constexpr MessageId kPictureNotDeliveredMessage = IDS_PICTURE_NOT_DELIVERED;
 
 // The message of an input/output failure by its error number. The catch-all
 // text carries a %d that the report fills with the number.

@@ -17,6 +17,8 @@ inline constexpr unsigned kTextFormat = 1;          // CF_TEXT
 inline constexpr unsigned kOemTextFormat = 7;       // CF_OEMTEXT
 inline constexpr unsigned kUnicodeTextFormat = 13;  // CF_UNICODETEXT
 inline constexpr unsigned kFileListFormat = 15;     // CF_HDROP
+inline constexpr unsigned kDibFormat = 8;           // CF_DIB
+inline constexpr unsigned kDibV5Format = 17;        // CF_DIBV5
 inline constexpr unsigned kLocaleFormat = 16;       // CF_LOCALE
 
 // The private hidden owner window (class registered on first use); null when

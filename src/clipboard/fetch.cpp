@@ -20,6 +20,8 @@ Failure FetchFailure(FetchOutcome outcome, const void* place) {
         case FetchOutcome::kGivenUp: return {"Exception", kTextNotDeliveredMessage, 0, place};
         case FetchOutcome::kFileListNotDelivered:
             return {"Exception", kFileListNotDeliveredMessage, 0, place};
+        case FetchOutcome::kPictureNotDelivered:
+            return {"Exception", kPictureNotDeliveredMessage, 0, place};
         case FetchOutcome::kOutOfMemory: return OutOfMemoryFailure(place);
         default: return {nullptr, 0, 0, place};
     }
@@ -361,6 +363,45 @@ FetchOutcome FetchFileList(const std::function<void()>& answer, FetchResult& res
     return FetchOutcome::kFileList;
 }
 
+// The picture's block, copied out: the registered "PNG" that browsers and
+// screenshot tools place, else the DIB the clipboard lists first (the
+// owner's own comes before what the system makes from it).
+FetchOutcome FetchPicture(const std::function<void()>& answer, FetchResult& result) {
+    const unsigned png = sys::RegisterFormat("PNG");
+    unsigned format = 0;
+    if (png != 0 && sys::IsClipboardFormatAvailable(png)) {
+        format = png;
+    } else {
+        for (unsigned f = sys::EnumClipboardFormats(0); f != 0; f = sys::EnumClipboardFormats(f)) {
+            if (f == sys::kDibFormat || f == sys::kDibV5Format) {
+                format = f;
+                break;
+            }
+        }
+    }
+    if (format == 0) {
+        answer();
+        return FetchOutcome::kNothing;
+    }
+    const sys::Handle handle = sys::GetClipboardData(format);
+    answer();
+    if (handle == nullptr) {
+        return FetchOutcome::kPictureNotDelivered;
+    }
+    const std::size_t size = sys::GlobalSize(handle);
+    const BlockLock lock(handle);
+    if (lock.Address() == nullptr && size != 0) {
+        return FetchOutcome::kOutOfMemory;
+    }
+    try {
+        result.picture.assign(lock.Address(), size);
+    } catch (const std::bad_alloc&) {
+        return FetchOutcome::kOutOfMemory;
+    }
+    result.pictureIsPng = format == png;
+    return FetchOutcome::kPicture;
+}
+
 // The formats listed and the owner, for the content skipped as private.
 PrivateContent DescribeContent() {
     PrivateContent content;
@@ -431,6 +472,8 @@ FetchResult Fetch(TClipboard& clipboard, const FetchRequest& request, const Fetc
     } else if (request.formats) {
         FetchFormats(result);
         result.outcome = FetchOutcome::kFormats;
+    } else if (request.picture) {
+        result.outcome = FetchPicture(answer, result);
     } else {
         if (request.textFormat != 0) {
             result.outcome = FetchText(request, hooks, answer, result);

@@ -25,6 +25,9 @@ struct FetchRequest {
     unsigned textFormat = 0;  // sys::kTextFormat or sys::kUnicodeTextFormat; 0: no text
     bool fileList = false;    // CF_HDROP when there is no text
     bool formats = false;     // the formats listed, asking for no data
+    // The picture: the registered format "PNG", else CF_DIBV5 or CF_DIB,
+    // whichever the clipboard lists first.
+    bool picture = false;
     // Content that one of these marks makes private is not read, nor are its
     // formats listed (the watch).
     const PrivacyFormats* privacy = nullptr;
@@ -45,6 +48,8 @@ enum class FetchOutcome {
     kBusy,                  // another program holds the clipboard open, after every retry
     kTextNotDelivered,      // a text listed that its owner did not hand over
     kFileListNotDelivered,  // the same of a file list
+    kPicture,               // FetchResult::picture
+    kPictureNotDelivered,   // the same of a picture
     kOutOfMemory,           // a block that cannot be locked, or no memory at all
     kGivenUp,               // the owner did not answer within the bound (the bounded fetch)
 };
@@ -111,6 +116,8 @@ struct FetchResult {
     FetchOutcome outcome = FetchOutcome::kNothing;
     FetchedText text;
     std::string fileList;  // the CF_HDROP block's bytes (ParseFileList)
+    std::string picture;   // the picture's block: a PNG file, or a packed DIB
+    bool pictureIsPng = false;
     std::vector<ClipboardFormat> formats;
     // kPrivate with FetchRequest::lastPrivate: what was skipped (its
     // sequence is the caller's to set, from sequence below).

@@ -11,6 +11,8 @@
 #include "clipboard/fetch_worker_win32.h"
 #include "clipboard/file_list.h"
 #include "clipboard/format_names.h"
+#include "picture/dib.h"
+#include "picture/png_writer.h"
 #include "command/command_line_win32.h"
 #include "command/nuvop_help_screen_win32.h"
 #include "output/sink_win32.h"
@@ -42,6 +44,7 @@ enum class Output {
     kFormats,       // /F
     kWatch,         // /W
     kWatchFormats,  // /W /F: the formats of each copy
+    kPicture,       // /P: the picture as PNG
 };
 
 struct RunSettings {
@@ -55,8 +58,11 @@ RunSettings Decide() {
     RunSettings run;
     const bool formats = FindSwitch("F") != 0;
     const bool watch = FindSwitch("W") != 0;
-    run.output = watch ? (formats ? Output::kWatchFormats : Output::kWatch)
-                       : (formats ? Output::kFormats : Output::kText);
+    // /F picks first; /P then, with /W too (one picture, then the end).
+    run.output = formats                ? (watch ? Output::kWatchFormats : Output::kFormats)
+                 : FindSwitch("P") != 0 ? Output::kPicture
+                 : watch                ? Output::kWatch
+                                        : Output::kText;
     run.form = StandardOutputIsConsole() ? OutputForm::kConsole
                : FindSwitch("U") != 0    ? OutputForm::kUtf8
                                          : OutputForm::kAnsi;
@@ -94,6 +100,35 @@ void WriteFormats(Sink& sink, const std::vector<ClipboardFormat>& formats) {
         sink.Wide(FormatLine(format.format, format.registeredName));
         sink.Ascii("\r\n");
     }
+}
+
+// The clipboard's picture as a PNG file: the program's own PNG byte for
+// byte, or its DIB encoded once the clipboard is closed.
+void WritePicture(Sink& sink, FetchWorker& worker) {
+    // PNG bytes on a screen are noise: nothing is read.
+    if (sink.Form() == OutputForm::kConsole) {
+        throw Failure{"Exception", kPictureToConsoleMessage, 0, NUVO_HERE};
+    }
+    FetchRequest request;
+    request.picture = true;
+    request.busyRetries = kBusyRetries;
+    FetchResult result = worker.Fetch(request, {});
+    if (IsFetchFailure(result.outcome)) {
+        throw FetchFailure(result.outcome, NUVO_HERE);
+    }
+    if (result.outcome != FetchOutcome::kPicture) {
+        throw Failure{"Exception", kNoPictureMessage, 0, NUVO_HERE};
+    }
+    if (result.pictureIsPng) {
+        sink.Binary(result.picture);
+        return;
+    }
+    const std::optional<Picture> picture = DecodeDib(result.picture);
+    std::string().swap(result.picture);
+    if (!picture) {
+        throw Failure{"Exception", kPictureUnreadableMessage, 0, NUVO_HERE};
+    }
+    sink.Binary(EncodePng(*picture));
 }
 
 void OneShot(const RunSettings& run, Sink& sink, FetchWorker& worker) {
@@ -230,7 +265,11 @@ void Run() {
         if (run.output == Output::kWatch || run.output == Output::kWatchFormats) {
             Watch(run, sink, worker);
         }
-        OneShot(run, sink, worker);
+        if (run.output == Output::kPicture) {
+            WritePicture(sink, worker);
+        } else {
+            OneShot(run, sink, worker);
+        }
     }
     sink.Finish();
 }

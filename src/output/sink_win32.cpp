@@ -144,6 +144,11 @@ void Sink::EndText() {
     FlushGathered();
 }
 
+void Sink::Binary(std::string_view bytes) {
+    EndText();
+    HandOver(bytes);
+}
+
 void Sink::Finish() {
     EndText();
     StandardOutput().HandOver();

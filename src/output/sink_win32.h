@@ -47,6 +47,9 @@ public:
     // The end of one text: a CR held back had no LF after it, and what is
     // gathered is handed over.
     void EndText();
+    // Bytes of a file (a picture) as they are, in every form: no line ends
+    // changed, no code page.
+    void Binary(std::string_view bytes);
 
     // The buffer the usage screen is written through, its checks those of
     // the sink.

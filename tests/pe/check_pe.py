@@ -79,6 +79,11 @@ FIXED_STRINGS = {
     "kReportFilesNotDelivered": "クリップボードの所有者からファイルの一覧を受け取ることができません",
     # A file list whose block another program made wrong.
     "kReportFilesUnreadable": "クリップボードのファイルの一覧が壊れているため読み取ることができません",
+    # nuvop /P: no picture, one that cannot be read, a console, an owner that declines.
+    "kReportNoPicture": "クリップボードに画像がありません",
+    "kReportPictureUnreadable": "クリップボードの画像を読み取ることができません",
+    "kReportPictureToConsole": "画像は画面に書き出すことができません",
+    "kReportPictureNotDelivered": "クリップボードの所有者から画像を受け取ることができません",
 }
 
 

@@ -37,6 +37,8 @@
 //                                                   the bytes HEX, the names
 //                                                   with their zeros as given
 //                                   drop:HEX        CF_HDROP, the bytes HEX alone
+//                                   dib:HEX         CF_DIB, the bytes HEX alone
+//                                   dibv5:HEX       CF_DIBV5, the bytes HEX alone
 //                                   registered:NAME:HEX
 //                                                   the format registered as
 //                                                   NAME, the bytes HEX
@@ -425,6 +427,10 @@ bool ItemOf(const std::string& item, UINT& format, std::string& bytes) {
         bytes.insert(0, reinterpret_cast<const char*>(&header), sizeof header);
     } else if (kind == "drop") {
         format = CF_HDROP;
+    } else if (kind == "dib") {
+        format = CF_DIB;
+    } else if (kind == "dibv5") {
+        format = CF_DIBV5;
     } else {
         return false;
     }
