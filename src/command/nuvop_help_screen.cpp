@@ -25,6 +25,7 @@ void WriteNuvopHelpScreen(std::string_view argument0, const LeadBytes& lead, Out
     screen.Line(kNuvopUnicode);
     screen.Line(kNuvopLf);
     screen.Line(kNuvopFormats);
+    screen.Line(kNuvopPicture);
     screen.Line(kNuvopWatch);
     screen.Line(kNuvopZero);
     screen.Line(kNuvopDefault);
