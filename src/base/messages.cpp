@@ -41,6 +41,7 @@ std::string_view MessageText(MessageId id) {
         case IDS_PICTURE_UNREADABLE: return report::kReportPictureUnreadable;
         case IDS_PICTURE_TO_CONSOLE: return report::kReportPictureToConsole;
         case IDS_PICTURE_NOT_DELIVERED: return report::kReportPictureNotDelivered;
+        case IDS_PICTURE_UNDECODABLE: return report::kReportPictureUndecodable;
         default: return {};
     }
 }

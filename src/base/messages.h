@@ -19,6 +19,7 @@ inline constexpr MessageId kNoPictureMessage = IDS_NO_PICTURE;
 inline constexpr MessageId kPictureUnreadableMessage = IDS_PICTURE_UNREADABLE;
 inline constexpr MessageId kPictureToConsoleMessage = IDS_PICTURE_TO_CONSOLE;
 inline constexpr MessageId kPictureNotDeliveredMessage = IDS_PICTURE_NOT_DELIVERED;
+inline constexpr MessageId kPictureUndecodableMessage = IDS_PICTURE_UNDECODABLE;
 
 // The message of an input/output failure by its error number. The catch-all
 // text carries a %d that the report fills with the number.

@@ -1,5 +1,9 @@
 #include <windows.h>
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
 #include "output/console_win32.h"
 #include "base/failure.h"
 #include "capture/capture_win32.h"
@@ -63,6 +67,59 @@ bool ConsoleReadCancelled() { return Input().console && CancelCame(kCancelWait);
 
 void CaptureInput() {
     InputReader reader(ReadStandardInput, InputReader::kDefaultBufferSize, ConsoleReadCancelled);
+    CaptureInput(reader, HeadOnly, TailOnly, CopyText);
+}
+
+namespace {
+
+// Reads into bytes until it holds up to bytes.size() + wanted (the end of
+// the input sooner); false at the end. A failed read is the input/output
+// failure, a closed pipe the end, as for the line rules.
+bool ReadMore(std::string& bytes, std::size_t wanted) {
+    const std::size_t from = bytes.size();
+    try {
+        bytes.resize(from + wanted);
+    } catch (const std::bad_alloc&) {
+        RaiseOutOfMemory(NUVO_HERE);
+    }
+    const ReadResult read = ReadStandardInput(bytes.data() + from, wanted);
+    if (read.error != 0 && read.error != InputReader::kBrokenPipe) {
+        RaiseInOutError(read.error, NUVO_HERE);
+    }
+    bytes.resize(from + (read.error != 0 ? 0 : read.count));
+    return read.error == 0 && read.count != 0;
+}
+
+}  // namespace
+
+bool ReadInputAsFile(std::string& bytes, std::size_t peek,
+                     const std::function<bool(std::string_view start)>& startsAsFile) {
+    bytes.clear();
+    if (Input().character) {
+        return false;
+    }
+    while (bytes.size() < peek && ReadMore(bytes, peek - bytes.size())) {
+    }
+    if (!startsAsFile(bytes)) {
+        return false;
+    }
+    while (ReadMore(bytes, InputReader::kDefaultBufferSize)) {
+    }
+    return true;
+}
+
+void CaptureInputAfter(std::string_view bytes) {
+    std::size_t served = 0;
+    const auto source = [bytes, &served](char* buffer, std::size_t capacity) -> ReadResult {
+        if (served < bytes.size()) {
+            const std::size_t n = std::min(capacity, bytes.size() - served);
+            std::memcpy(buffer, bytes.data() + served, n);
+            served += n;
+            return {n, 0};
+        }
+        return ReadStandardInput(buffer, capacity);
+    };
+    InputReader reader(source, InputReader::kDefaultBufferSize, ConsoleReadCancelled);
     CaptureInput(reader, HeadOnly, TailOnly, CopyText);
 }
 

@@ -59,6 +59,17 @@ public:
     // refuses to take it; after such a refusal the clipboard is empty.
     void SetText(TextPieces& text);
 
+    // Places items, each a format and its block's bytes, as the clipboard's
+    // whole content in one open. Every block is made before the clipboard is
+    // emptied, so that a block that cannot be had leaves it as it was (the
+    // out-of-memory failure); a block the system refuses is that failure
+    // too, from a place of its own, with the clipboard emptied.
+    struct Item {
+        unsigned format;
+        std::string_view bytes;
+    };
+    void SetItems(const std::vector<Item>& items);
+
 private:
     void PlaceTextBlock(TextPieces& text);
 
@@ -74,6 +85,7 @@ TClipboard& Clipboard();
 void FreeClipboard();
 
 void PlaceOnClipboard(TextPieces& text);
+void PlaceItemsOnClipboard(const std::vector<TClipboard::Item>& items);
 // The text in a clipboard block of size bytes: up to its first zero byte, or
 // for a Unicode (UTF-16LE) text its first zero unit and in whole units; the
 // whole block when it holds no zero, as another program's block need not.

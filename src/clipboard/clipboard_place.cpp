@@ -1,5 +1,7 @@
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "base/failure.h"
 #include "base/utf8_text.h"
@@ -160,6 +162,41 @@ void TClipboard::PlaceTextBlock(TextPieces& text) {
     PlaceUnicodeForm(std::string_view(lock.Address(), size - 1), asciiLength);
 }
 
+// Of its own, as HandOver is, so that a refused item's report shows where.
+__attribute__((noinline)) void HandOverItem(unsigned format, OwnedBlock& block) {
+    if (!sys::SetClipboardData(format, block.Get())) {
+        RaiseOutOfMemory(NUVO_HERE);
+    }
+    block.Release();
+}
+
+void TClipboard::SetItems(const std::vector<Item>& items) {
+    OpenGuard open(*this);
+    std::vector<std::unique_ptr<OwnedBlock>> blocks;
+    for (const Item& item : items) {
+        blocks.push_back(std::make_unique<OwnedBlock>(sys::GlobalAlloc(item.bytes.size())));
+        if (blocks.back()->Get() == nullptr) {
+            RaiseOutOfMemory(NUVO_HERE);
+        }
+        const BlockLock lock(blocks.back()->Get());
+        if (lock.Address() == nullptr) {
+            RaiseOutOfMemory(NUVO_HERE);
+        }
+        std::memcpy(lock.Address(), item.bytes.data(), item.bytes.size());
+    }
+    if (!emptied_) {
+        sys::EmptyClipboard();
+        emptied_ = true;
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        HandOverItem(items[i].format, *blocks[i]);
+    }
+}
+
 void PlaceOnClipboard(TextPieces& text) { Clipboard().SetText(text); }
+
+void PlaceItemsOnClipboard(const std::vector<TClipboard::Item>& items) {
+    Clipboard().SetItems(items);
+}
 
 }  // namespace nuvo

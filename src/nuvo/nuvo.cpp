@@ -1,12 +1,48 @@
 // nuvo: copies what is piped or redirected into it to the Windows clipboard.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "command/command_line_win32.h"
 #include "command/help_screen_win32.h"
 #include "run/end_run_win32.h"
 #include "capture/capture_win32.h"
 #include "clipboard/clipboard.h"
 #include "capture/copy_guard_win32.h"
+#include "base/failure.h"
+#include "base/messages.h"
+#include "clipboard/clipboard_api.h"
+#include "picture/picture_file.h"
+#include "picture/png_writer.h"
 
 namespace {
+
+// A whole PNG or BMP file piped in goes onto the clipboard as a picture and
+// no text: PNG with the piped bytes (for a BMP, a PNG made from it), then a
+// 32-bit CF_DIBV5 with its alpha and a 24-bit CF_DIB over white for
+// programs that ignore alpha.
+void PlacePictureFile(std::string& file, nuvo::PictureFileKind kind) {
+    using namespace nuvo;
+    PictureFileFault fault = PictureFileFault::kNone;
+    const std::optional<Picture> picture = DecodePictureFile(file, &fault);
+    if (!picture) {
+        throw Failure{"Exception", kPictureUndecodableMessage, 0, NUVO_HERE};
+    }
+    const std::string png = kind == PictureFileKind::kPng ? std::move(file) : EncodePng(*picture);
+    std::string().swap(file);
+    const std::string dibV5 = EncodeDibV5(*picture);
+    const std::string dib = EncodeDib24(*picture);
+    const unsigned pngFormat = sys::RegisterFormat("PNG");
+    std::vector<TClipboard::Item> items;
+    if (pngFormat != 0) {
+        items.push_back({pngFormat, png});
+    }
+    items.push_back({sys::kDibV5Format, dibV5});
+    items.push_back({sys::kDibFormat, dib});
+    const PlacementHold hold;
+    PlaceItemsOnClipboard(items);
+}
 
 void Run() {
     using namespace nuvo;
@@ -29,7 +65,25 @@ void Run() {
     if (FindSwitch("T") != 0) {
         TailOnly = true;
     }
-    CaptureInput();
+    // A picture file is kept raw to its end and then checked; anything else,
+    // and with /H or /T everything, goes through the line rules as ever.
+    std::string read;
+    if (!HeadOnly && !TailOnly &&
+        ReadInputAsFile(read, kPictureSignatureSize, [](std::string_view start) {
+            return PictureFileKindOf(start) != PictureFileKind::kNone;
+        })) {
+        const PictureFileKind kind = PictureFileKindOf(read);
+        if (IsCompletePictureFile(read, kind)) {
+            PlacePictureFile(read, kind);
+            EndRun(0);
+        }
+    }
+    if (read.empty()) {
+        CaptureInput();
+    } else {
+        CaptureInputAfter(read);
+        std::string().swap(read);
+    }
     {
         const PlacementHold hold;
         PlaceOnClipboard(CopyText);

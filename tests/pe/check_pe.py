@@ -84,6 +84,8 @@ FIXED_STRINGS = {
     "kReportPictureUnreadable": "クリップボードの画像を読み取ることができません",
     "kReportPictureToConsole": "画像は画面に書き出すことができません",
     "kReportPictureNotDelivered": "クリップボードの所有者から画像を受け取ることができません",
+    # nuvo: a whole picture file piped in that the codec cannot decode.
+    "kReportPictureUndecodable": "パイプで渡された画像を読み込むことができません",
 }
 
 

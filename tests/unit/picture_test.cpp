@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "picture/dib.h"
+#include "picture/picture_file.h"
 #include "picture/png_writer.h"
 
 namespace nuvo {
@@ -319,6 +320,69 @@ TEST(EncodePng, RgbWhenOpaqueRgbaOtherwise) {
         EXPECT_EQ(alpha, !c.opaque) << c.name;
         EXPECT_EQ(back, c.pixels) << c.name;
     }
+}
+
+// The DIBs placed beside a piped picture read back as the picture: the
+// 32-bit one with its alpha, the 24-bit one composed over white.
+TEST(EncodeDib, V5KeepsAlphaAnd24BitComposesOverWhite) {
+    Picture picture;
+    picture.width = 3;
+    picture.height = 2;
+    picture.rgba = {255, 0,  0,  255, 0,   255, 0, 128, 0, 0, 255, 0,
+                    10,  20, 30, 255, 200, 100, 0, 64,  1, 2, 3,   255};
+    picture.opaque = false;
+    const std::optional<Picture> v5 = DecodeDib(EncodeDibV5(picture));
+    ASSERT_TRUE(v5.has_value());
+    EXPECT_EQ(v5->rgba, picture.rgba);
+    EXPECT_FALSE(v5->opaque);
+    const std::optional<Picture> flat = DecodeDib(EncodeDib24(picture));
+    ASSERT_TRUE(flat.has_value());
+    const Rgba overWhite = {255, 0,  0,  255, 127, 255, 127, 255, 255, 255, 255, 255,
+                            10,  20, 30, 255, 241, 216, 191, 255, 1,   2,   3,   255};
+    EXPECT_EQ(flat->rgba, overWhite);
+    EXPECT_TRUE(flat->opaque);
+}
+
+// What nuvo takes as a picture file: the first bytes, then the whole file.
+TEST(PictureFile, WholeFilesOnly) {
+    Picture picture;
+    picture.width = 2;
+    picture.height = 1;
+    picture.rgba = {1, 2, 3, 255, 4, 5, 6, 255};
+    const std::string png = EncodePng(picture);
+    EXPECT_EQ(PictureFileKindOf(png), PictureFileKind::kPng);
+    EXPECT_EQ(PictureFileKindOf("BM"), PictureFileKind::kBmp);
+    EXPECT_EQ(PictureFileKindOf("\x89PNG\r\n"), PictureFileKind::kNone);
+    EXPECT_EQ(PictureFileKindOf("text"), PictureFileKind::kNone);
+    EXPECT_TRUE(IsCompletePictureFile(png, PictureFileKind::kPng));
+    EXPECT_FALSE(IsCompletePictureFile(png.substr(0, png.size() - 1), PictureFileKind::kPng));
+    EXPECT_FALSE(IsCompletePictureFile(png + "x", PictureFileKind::kPng));
+    std::string corrupt = png;
+    corrupt[40] = static_cast<char>(corrupt[40] ^ 1);
+    EXPECT_FALSE(IsCompletePictureFile(corrupt, PictureFileKind::kPng));
+    PictureFileFault fault = PictureFileFault::kUndecodable;
+    const std::optional<Picture> back = DecodePictureFile(png, &fault);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->rgba, picture.rgba);
+    EXPECT_TRUE(back->opaque);
+    // A BMP: its file header, then the DIB.
+    const std::string dib = EncodeDib24(picture);
+    std::string bmp = "BM";
+    const auto put32 = [&bmp](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            bmp.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        }
+    };
+    put32(static_cast<std::uint32_t>(14 + dib.size()));
+    put32(0);  // two reserved words
+    put32(54);
+    bmp += dib;
+    ASSERT_EQ(bmp.size(), 14 + dib.size());
+    EXPECT_TRUE(IsCompletePictureFile(bmp, PictureFileKind::kBmp));
+    EXPECT_FALSE(IsCompletePictureFile(bmp.substr(0, bmp.size() - 4), PictureFileKind::kBmp));
+    const std::optional<Picture> fromBmp = DecodePictureFile(bmp, &fault);
+    ASSERT_TRUE(fromBmp.has_value());
+    EXPECT_EQ(fromBmp->rgba, picture.rgba);
 }
 
 }  // namespace

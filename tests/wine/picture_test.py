@@ -13,14 +13,18 @@ are reports with status 1 and nothing written.
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
+import os
 import struct
+import subprocess
 import sys
 import zlib
 
-from harness import check, check_report, clipview, run_case_main, tools, wine
+from harness import (SESSION, TIMEOUT, check, check_report, clipboard_formats, clipboard_text,
+                     clipview, run_case_main, tools, wine)
 
 NO_PICTURE = "クリップボードに画像がありません."
 UNREADABLE = "クリップボードの画像を読み取ることができません."
+UNDECODABLE = "パイプで渡された画像を読み込むことができません."
 
 
 def header(size, width, height, bits, compression, used=0, masks=()):
@@ -156,10 +160,129 @@ def reports_and_nothing_written():
         check_report(result.stderr, "Exception", message, module="nuvop.exe")
 
 
+# --- nuvo: a piped picture becomes a picture ------------------------------------
+
+def png_file(width, height, rgba, alpha=True):
+    """A PNG of the test's own making (filter None), RGBA or RGB."""
+    channels = 4 if alpha else 3
+    raw = b""
+    for y in range(height):
+        row = rgba[y * width * 4:(y + 1) * width * 4]
+        raw += b"\0" + b"".join(row[i:i + channels] for i in range(0, len(row), 4))
+
+    def chunk(name, body):
+        return struct.pack(">I", len(body)) + name + body + struct.pack(">I", zlib.crc32(name + body))
+    return (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6 if alpha else 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def bmp_file(width, height, rgba):
+    """A 24-bit bottom-up BMP with its file header."""
+    stride = (width * 3 + 3) // 4 * 4
+    rows = b""
+    for y in reversed(range(height)):
+        row = b"".join(bytes([rgba[4 * (y * width + x) + 2], rgba[4 * (y * width + x) + 1],
+                              rgba[4 * (y * width + x)]]) for x in range(width))
+        rows += row.ljust(stride, b"\0")
+    dib = header(40, width, height, 24, 0) + rows
+    return b"BM" + struct.pack("<IHHI", 14 + len(dib), 0, 0, 54) + dib
+
+
+PIXELS_3X2 = bytes([255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 0,
+                    10, 20, 30, 255, 200, 100, 0, 64, 1, 2, 3, 255])
+OPAQUE_3X2 = with_alpha(PIXELS_3X2, 255)
+
+
+def piped_png_placed_as_a_picture():
+    png = png_file(3, 2, PIXELS_3X2)
+    result = wine(tools.nuvo, stdin=png)
+    check(result.returncode == 0 and result.stderr == b"", f"exit status {result.returncode}",
+          result.stderr.decode("cp932", errors="replace"))
+    formats = clipboard_formats()
+    check(formats[:3] == ["PNG", "CF_DIBV5", "CF_DIB"], "not placed as a picture", formats)
+    check("CF_TEXT" not in formats, "text placed beside the picture", formats)
+    back = wine(tools.nuvop, "/P")
+    check(back.stdout == png, "nuvop /P did not give back the piped PNG byte for byte")
+    # An X11 program reads the same picture.
+    with open(os.path.join(SESSION, "display")) as display:
+        environment = dict(os.environ, DISPLAY=display.read().strip())
+    x11 = subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-o"],
+                         capture_output=True, env=environment, timeout=TIMEOUT)
+    check(x11.returncode == 0 and x11.stdout == png, "xclip read another picture",
+          x11.stderr.decode(errors="replace"))
+
+
+def piped_bmp_placed_as_a_picture():
+    result = wine(tools.nuvo, stdin=bmp_file(3, 2, OPAQUE_3X2))
+    check(result.returncode == 0, f"exit status {result.returncode}",
+          result.stderr.decode("cp932", errors="replace"))
+    back = wine(tools.nuvop, "/P")
+    check(read_png(back.stdout) == (3, 2, OPAQUE_3X2), "other pixels came back",
+          read_png(back.stdout))
+
+
+def picture_from_an_x11_program():
+    png = png_file(2, 1, bytes([9, 8, 7, 255, 6, 5, 4, 255]), alpha=False)
+    with open(os.path.join(SESSION, "display")) as display:
+        environment = dict(os.environ, DISPLAY=display.read().strip())
+    # xclip stays to serve the selection until another program takes it.
+    subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-i"], input=png,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment,
+                   timeout=TIMEOUT)
+    for _ in range(40):
+        back = wine(tools.nuvop, "/P")
+        if back.returncode == 0:
+            break
+        # Wine sees X11 copies on a cadence of about two seconds.
+        subprocess.run(["sleep", "0.25"])
+    check(back.stdout == png, "nuvop /P did not give the X11 program's PNG", back.stdout[:40])
+
+
+def pictures_the_text_rules_keep():
+    """A cut-off or corrupt PNG, and any picture with /H or /T, go through the
+    text rules exactly as before: the Ctrl+Z of the PNG signature ends the
+    text, so the clipboard holds what the signature's first six bytes alone
+    give."""
+    png = png_file(3, 2, PIXELS_3X2)
+    corrupt = png[:-5] + b"\0\0\0\0" + png[-1:]
+    for name, arguments, given in [("cut_off", [], png[:-1]), ("corrupt_crc", [], corrupt),
+                                   ("head", ["/H"], png), ("tail", ["/T"], png)]:
+        wine(tools.nuvo, *arguments, stdin=png[:6])
+        expected = clipboard_text()
+        result = wine(tools.nuvo, *arguments, stdin=given)
+        check(result.returncode == 0, f"{name}: exit status {result.returncode}")
+        check(clipboard_formats()[0] == "CF_TEXT", f"{name}: not placed as text",
+              clipboard_formats())
+        check(clipboard_text() == expected, f"{name}: other text", clipboard_text(), expected)
+
+
+def undecodable_picture_is_a_report():
+    """A whole PNG whose image the codec cannot decode: the report, status 1,
+    the clipboard as it was."""
+    bad = png_file(3, 2, PIXELS_3X2)
+    # IDAT's stream replaced by bytes that are no zlib stream, CRC made right.
+    body = b"not a zlib stream"
+    idat = struct.pack(">I", len(body)) + b"IDAT" + body + struct.pack(">I", zlib.crc32(b"IDAT" + body))
+    at = bad.index(b"IDAT") - 4
+    length, = struct.unpack(">I", bad[at:at + 4])
+    bad = bad[:at] + idat + bad[at + 12 + length:]
+    clipview("place", "text:" + b"old".hex())
+    result = wine(tools.nuvo, stdin=bad)
+    check(result.returncode == 1, f"exit status {result.returncode}")
+    check_report(result.stderr, "Exception", UNDECODABLE)
+    check(clipboard_text()[1] == b"old\0", "the clipboard changed", clipboard_text())
+
+
 CASES = {
     **{row[0]: (lambda row=row: picture_written_as_png(*row)) for row in PICTURES},
     **{case.__name__: case for case in [programs_png_written_byte_for_byte,
-                                         reports_and_nothing_written]},
+                                         reports_and_nothing_written,
+                                         piped_png_placed_as_a_picture,
+                                         piped_bmp_placed_as_a_picture,
+                                         picture_from_an_x11_program,
+                                         pictures_the_text_rules_keep,
+                                         undecodable_picture_is_a_report]},
 }
 
 if __name__ == "__main__":
