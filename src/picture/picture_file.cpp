@@ -84,6 +84,10 @@ bool IsCompleteBmp(std::string_view bytes) {
     if (headerSize < 40) {
         return headerSize == 12;
     }
+    // The fields below lie in the first 40 bytes of the header.
+    if (bytes.size() < 14 + 40) {
+        return false;
+    }
     const std::uint32_t bits = static_cast<std::uint32_t>(p[28] | p[29] << 8);
     const std::uint64_t stride = (std::uint64_t(static_cast<unsigned>(width)) * bits + 31) / 32 * 4;
     const std::uint32_t compression = Little32(p + 30);
@@ -147,6 +151,11 @@ std::optional<Picture> DecodePictureFile(std::string_view bytes, PictureFileFaul
     int height = 0;
     int channels = 0;
     *fault = PictureFileFault::kUndecodable;
+    // Only a whole file reaches the codec: a chunk that claims more bytes
+    // than the file holds would have it grow a buffer to that size first.
+    if (!IsCompletePictureFile(bytes, PictureFileKindOf(bytes))) {
+        return std::nullopt;
+    }
     if (!stbi_info_from_memory(p, size, &width, &height, &channels)) {
         // The codec refuses dimensions past its limit before it decodes.
         return std::nullopt;

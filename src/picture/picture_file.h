@@ -33,9 +33,10 @@ enum class PictureFileFault {
     kTooLarge
 };
 
-// The pixels of a whole file, decoded by the codec (PNG and BMP only). A
-// header that claims more than kLargestPicture pixels is kTooLarge before
-// anything is decoded.
+// The pixels of a whole file, decoded by the codec (PNG and BMP only); a
+// file that is not whole is kUndecodable without the codec's look. A header
+// that claims more than kLargestPicture pixels is kTooLarge before anything
+// is decoded.
 std::optional<Picture> DecodePictureFile(std::string_view bytes, PictureFileFault* fault);
 
 // A packed DIB of picture with a BITMAPV5HEADER: 32-bit BI_BITFIELDS with
