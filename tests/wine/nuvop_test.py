@@ -302,6 +302,16 @@ def renamed_copy_shows_its_unicode_name_on_a_console():
         shutil.rmtree(folder, ignore_errors=True)
 
 
+def picture_to_a_console_is_a_report():
+    """PNG bytes on a screen are noise: nuvop /P on a console reports and
+    writes nothing of the picture."""
+    clipview("picture")
+    code, lines = on_console(nuvop_line("/P"), 932)
+    check(code == 1, f"exit status {code:#x}", lines)
+    check("画像は画面に書き出すことができません" in lines, "no report on the console", lines)
+    check("PNG" not in lines, "PNG bytes on the console", lines)
+
+
 def screen_of(text):
     """text as a console shows it: CR LF as line ends, trailing spaces gone."""
     return "".join(line.rstrip(" ") + "\n" for line in text.split("\r\n")[:-1])
@@ -871,6 +881,7 @@ CASES = {
         busy_clipboard_is_tried_again,
         formats_of_a_promise_ask_for_nothing,
         lf_line_ends_of_text,
+        picture_to_a_console_is_a_report,
         renamed_copy_shows_its_unicode_name_on_a_console,
         file_list_on_console,
     ]},
