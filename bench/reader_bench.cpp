@@ -2,6 +2,7 @@
 // finding every line end of the same buffer: ReaderLines reads line by line
 // as head and tail mode do, CaptureWhole builds the whole-mode text.
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <malloc.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "base/utf8_text.h"
+#include "picture/png_writer.h"
 #include "capture/capture.h"
 #include "capture/input_reader.h"
 
@@ -208,6 +210,48 @@ void UnicodeDecoder(benchmark::State& state) {
                    kDecoders[state.range(1)]);
 }
 
+// nuvop /P's encoding of a 3840x2160 screenshot-like picture (bands of
+// colour with some noise, opaque) against a plain zlib deflate of the same
+// RGBA rows at the same level: the PNG's filter and framing cost.
+const nuvo::Picture& Screenshot() {
+    static const nuvo::Picture picture = [] {
+        nuvo::Picture p;
+        p.width = 3840;
+        p.height = 2160;
+        p.rgba.resize(std::size_t{p.width} * p.height * 4);
+        std::uint32_t noise = 1;
+        for (std::size_t i = 0; i < p.rgba.size(); i += 4) {
+            const std::size_t x = (i / 4) % p.width;
+            noise = noise * 1103515245 + 12345;
+            p.rgba[i] = static_cast<std::uint8_t>(x / 15);
+            p.rgba[i + 1] = static_cast<std::uint8_t>((i / 4) / p.width / 9);
+            p.rgba[i + 2] = static_cast<std::uint8_t>((noise >> 28) == 0 ? noise >> 20 : 200);
+            p.rgba[i + 3] = 255;
+        }
+        return p;
+    }();
+    return picture;
+}
+
+void PictureAsPng(benchmark::State& state) {
+    const nuvo::Picture& picture = Screenshot();
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            benchmark::DoNotOptimize(nuvo::EncodePng(picture).size());
+        } else {
+            uLongf size = compressBound(static_cast<uLong>(picture.rgba.size()));
+            std::vector<Bytef> out(size);
+            compress2(out.data(), &size, picture.rgba.data(),
+                      static_cast<uLong>(picture.rgba.size()), 2);
+            benchmark::DoNotOptimize(size);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<std::int64_t>(Screenshot().rgba.size()));
+    state.SetLabel(state.range(0) == 0 ? "EncodePng" : "zlib level 2 of the same rows");
+}
+
+BENCHMARK(PictureAsPng)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnicodeDecoder)->ArgsProduct({{0, 1}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 BENCHMARK(PlacementCopy)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlacementUnicode)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
