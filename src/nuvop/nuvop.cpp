@@ -113,6 +113,10 @@ void WritePicture(Sink& sink, FetchWorker& worker) {
     request.picture = true;
     request.busyRetries = kBusyRetries;
     FetchResult result = worker.Fetch(request, {});
+    // An owner given up on declined the picture, not a text.
+    if (result.outcome == FetchOutcome::kGivenUp) {
+        result.outcome = FetchOutcome::kPictureNotDelivered;
+    }
     if (IsFetchFailure(result.outcome)) {
         throw FetchFailure(result.outcome, NUVO_HERE);
     }
