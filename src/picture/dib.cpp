@@ -34,6 +34,10 @@ struct Channel {
             return 0;
         }
         const std::uint32_t value = (pixel & mask) >> shift;
+        // Eight-bit fields, by far the most common, need no scaling.
+        if (largest == 255) {
+            return static_cast<std::uint8_t>(value);
+        }
         return static_cast<std::uint8_t>((std::uint64_t{value} * 255 + largest / 2) / largest);
     }
 };

@@ -199,13 +199,16 @@ std::string EncodeDibV5(const Picture& picture) {
     PutLittle(dib, 0x73524742, 4);  // LCS_sRGB
     dib.resize(124, '\0');
     std::memcpy(dib.data() + 108, "\x04\0\0\0", 4);  // LCS_GM_IMAGES
-    dib.reserve(dib.size() + rowSize * picture.height);
+    const std::size_t start = dib.size();
+    dib.resize(start + rowSize * picture.height);
+    auto* out = reinterpret_cast<unsigned char*>(dib.data() + start);
     for (std::uint32_t y = picture.height; y-- > 0;) {
         const std::uint8_t* in = picture.rgba.data() + y * rowSize;
-        for (std::uint32_t x = 0; x < picture.width; ++x, in += 4) {
-            const char pixel[4] = {static_cast<char>(in[2]), static_cast<char>(in[1]),
-                                   static_cast<char>(in[0]), static_cast<char>(in[3])};
-            dib.append(pixel, 4);
+        for (std::uint32_t x = 0; x < picture.width; ++x, in += 4, out += 4) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = in[3];
         }
     }
     return dib;
@@ -215,17 +218,25 @@ std::string EncodeDib24(const Picture& picture) {
     const std::size_t stride = (std::size_t{picture.width} * 3 + 3) / 4 * 4;
     std::string dib =
         InfoHeader(40, picture, 24, 0, static_cast<std::uint32_t>(stride * picture.height));
-    dib.reserve(dib.size() + stride * picture.height);
+    const std::size_t start = dib.size();
+    dib.resize(start + stride * picture.height, '\0');
     for (std::uint32_t y = picture.height; y-- > 0;) {
         const std::uint8_t* in = picture.rgba.data() + std::size_t{y} * picture.width * 4;
-        for (std::uint32_t x = 0; x < picture.width; ++x, in += 4) {
+        auto* out = reinterpret_cast<unsigned char*>(dib.data() + start) +
+                    std::size_t{picture.height - 1 - y} * stride;
+        for (std::uint32_t x = 0; x < picture.width; ++x, in += 4, out += 3) {
+            if (in[3] == 255) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                continue;
+            }
             // Over white: c * a + 255 * (255 - a), rounded.
-            for (int c = 2; c >= 0; --c) {
-                const unsigned value = (in[c] * in[3] + 255U * (255U - in[3]) + 127U) / 255U;
-                dib.push_back(static_cast<char>(value));
+            for (int c = 0; c < 3; ++c) {
+                out[c] = static_cast<unsigned char>(
+                    (in[2 - c] * in[3] + 255U * (255U - in[3]) + 127U) / 255U);
             }
         }
-        dib.append(stride - std::size_t{picture.width} * 3, '\0');
     }
     return dib;
 }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "base/failure.h"
 
@@ -82,16 +83,25 @@ std::string EncodePng(const Picture& picture) {
 
         std::string data;
         Deflater deflater;
-        std::string row(1 + std::size_t{picture.width} * channels, '\0');
+        const std::size_t rowBytes = std::size_t{picture.width} * channels;
+        std::vector<unsigned char> packed(rowBytes);
+        std::string row(1 + rowBytes, '\0');
         row[0] = 1;  // Sub
         for (std::uint32_t y = 0; y < picture.height; ++y) {
             const std::uint8_t* in = picture.rgba.data() + std::size_t{y} * picture.width * 4;
-            auto* out = reinterpret_cast<unsigned char*>(row.data() + 1);
-            for (std::uint32_t x = 0; x < picture.width; ++x) {
-                for (std::size_t c = 0; c < channels; ++c) {
-                    const unsigned char left = x == 0 ? 0 : in[4 * (x - 1) + c];
-                    out[channels * x + c] = static_cast<unsigned char>(in[4 * x + c] - left);
+            if (channels == 4) {
+                std::memcpy(packed.data(), in, rowBytes);
+            } else {
+                for (std::uint32_t x = 0; x < picture.width; ++x) {
+                    packed[3 * x] = in[4 * x];
+                    packed[3 * x + 1] = in[4 * x + 1];
+                    packed[3 * x + 2] = in[4 * x + 2];
                 }
+            }
+            auto* out = reinterpret_cast<unsigned char*>(row.data() + 1);
+            std::memcpy(out, packed.data(), channels);
+            for (std::size_t i = channels; i < rowBytes; ++i) {
+                out[i] = static_cast<unsigned char>(packed[i] - packed[i - channels]);
             }
             deflater.Add(data, row, false);
         }
