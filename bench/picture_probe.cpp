@@ -8,6 +8,8 @@
 //   the two DIBs made, beside the codec's decode alone.
 // Writes the PNG to the path given, for timing `nuvo < 4k.png` whole.
 #include <windows.h>
+
+#include "probe_timing.h"
 #include <zlib.h>
 
 #include <algorithm>
@@ -21,25 +23,8 @@
 
 namespace {
 
-double Now() {
-    LARGE_INTEGER count;
-    LARGE_INTEGER frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(count.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-template <typename Stage>
-double MedianMs(Stage stage) {
-    std::vector<double> times;
-    for (int round = 0; round < 5; ++round) {
-        const double start = Now();
-        stage();
-        times.push_back(Now() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return times[2];
-}
+using probe::MedianMs;
+using probe::Now;
 
 // A screenshot-like 32-bit DIB: bands of colour with some noise, alpha zero.
 std::string ScreenshotDib() {

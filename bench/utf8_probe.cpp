@@ -10,6 +10,8 @@
 // Figures to read; nothing passes or fails.
 #include <windows.h>
 
+#include "probe_timing.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -20,25 +22,8 @@
 
 namespace {
 
-double Now() {
-    LARGE_INTEGER count;
-    LARGE_INTEGER frequency;
-    QueryPerformanceCounter(&count);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(count.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
-}
-
-template <typename Stage>
-double MedianMs(Stage stage) {
-    std::vector<double> times;
-    for (int round = 0; round < 5; ++round) {
-        const double start = Now();
-        stage();
-        times.push_back(Now() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return times[2];
-}
+using probe::MedianMs;
+using probe::Now;
 
 void Print(const char* stage, double ms, std::size_t bytes) {
     std::printf("%-28s %9.2f ms %9.1f MiB/s\n", stage, ms,
