@@ -437,24 +437,11 @@ void WriteUnicodeForm(std::string_view text, char16_t* out) {
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
-        const char32_t lead = bytes[i];
-        if (lead < 0x80) {
-            *out++ = static_cast<char16_t>(lead);
-            ++i;
-        } else if (lead < 0xE0) {
-            *out++ = static_cast<char16_t>(((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3FU));
-            i += 2;
-        } else if (lead < 0xF0) {
-            *out++ = static_cast<char16_t>(((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3FU) << 6) |
-                                           (bytes[i + 2] & 0x3FU));
-            i += 3;
-        } else {
-            const char32_t point = ((lead & 0x07) << 18) | ((bytes[i + 1] & 0x3FU) << 12) |
-                                   ((bytes[i + 2] & 0x3FU) << 6) | (bytes[i + 3] & 0x3FU);
-            *out++ = static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
-            *out++ = static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
-            i += 4;
-        }
+        // The text is well-formed: the lead byte alone tells the length.
+        const unsigned char lead = bytes[i];
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        out += WriteCharacter(bytes + i, length, out);
+        i += length;
     }
 }
 

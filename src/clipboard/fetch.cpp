@@ -1,5 +1,6 @@
 #include "clipboard/fetch.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -363,6 +364,16 @@ FetchOutcome FetchFileList(const std::function<void()>& answer, FetchResult& res
     return FetchOutcome::kFileList;
 }
 
+// The formats the clipboard lists, in its order; no data is asked for.
+std::vector<unsigned> ListedFormats() {
+    std::vector<unsigned> formats;
+    for (unsigned format = sys::EnumClipboardFormats(0); format != 0;
+         format = sys::EnumClipboardFormats(format)) {
+        formats.push_back(format);
+    }
+    return formats;
+}
+
 // The picture's block, copied out: the registered "PNG" that browsers and
 // screenshot tools place, else the DIB the clipboard lists first (the
 // owner's own comes before what the system makes from it).
@@ -372,12 +383,11 @@ FetchOutcome FetchPicture(const std::function<void()>& answer, FetchResult& resu
     if (png != 0 && sys::IsClipboardFormatAvailable(png)) {
         format = png;
     } else {
-        for (unsigned f = sys::EnumClipboardFormats(0); f != 0; f = sys::EnumClipboardFormats(f)) {
-            if (f == sys::kDibFormat || f == sys::kDibV5Format) {
-                format = f;
-                break;
-            }
-        }
+        const std::vector<unsigned> listed = ListedFormats();
+        const auto dib = std::find_if(listed.begin(), listed.end(), [](unsigned f) {
+            return f == sys::kDibFormat || f == sys::kDibV5Format;
+        });
+        format = dib != listed.end() ? *dib : 0;
     }
     if (format == 0) {
         answer();
@@ -405,10 +415,7 @@ FetchOutcome FetchPicture(const std::function<void()>& answer, FetchResult& resu
 // The formats listed and the owner, for the content skipped as private.
 PrivateContent DescribeContent() {
     PrivateContent content;
-    for (unsigned format = sys::EnumClipboardFormats(0); format != 0;
-         format = sys::EnumClipboardFormats(format)) {
-        content.formats.push_back(format);
-    }
+    content.formats = ListedFormats();
     content.owner = sys::ClipboardOwner();
     return content;
 }

@@ -21,15 +21,14 @@ namespace {
 // A whole PNG or BMP file piped in goes onto the clipboard as a picture and
 // no text: PNG with the piped bytes (for a BMP, a PNG made from it), then a
 // 32-bit CF_DIBV5 with its alpha and a 24-bit CF_DIB over white for
-// programs that ignore alpha.
-void PlacePictureFile(std::string& file, nuvo::PictureFileKind kind) {
+// programs that ignore alpha. A whole file that does not decode is a report.
+void PlacePictureFile(std::string& file, const std::optional<nuvo::Picture>& picture) {
     using namespace nuvo;
-    PictureFileFault fault = PictureFileFault::kNone;
-    const std::optional<Picture> picture = DecodePictureFile(file, &fault);
     if (!picture) {
         throw Failure{"Exception", kPictureUndecodableMessage, 0, NUVO_HERE};
     }
-    const std::string png = kind == PictureFileKind::kPng ? std::move(file) : EncodePng(*picture);
+    const std::string png =
+        PictureFileKindOf(file) == PictureFileKind::kPng ? std::move(file) : EncodePng(*picture);
     std::string().swap(file);
     const std::string dibV5 = EncodeDibV5(*picture);
     const std::string dib = EncodeDib24(*picture);
@@ -72,9 +71,10 @@ void Run() {
         ReadInputAsFile(read, kPictureSignatureSize, [](std::string_view start) {
             return PictureFileKindOf(start) != PictureFileKind::kNone;
         })) {
-        const PictureFileKind kind = PictureFileKindOf(read);
-        if (IsCompletePictureFile(read, kind)) {
-            PlacePictureFile(read, kind);
+        PictureFileFault fault = PictureFileFault::kNone;
+        const std::optional<Picture> picture = DecodePictureFile(read, &fault);
+        if (fault != PictureFileFault::kNotWhole) {
+            PlacePictureFile(read, picture);
             EndRun(0);
         }
     }

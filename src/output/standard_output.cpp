@@ -7,15 +7,19 @@
 
 namespace nuvo {
 
-void OutputBuffer::Write(std::string_view bytes) {
-    if (error_ != 0) {
-        return;
-    }
+OutputKind OutputBuffer::Opened() {
     if (!opened_) {
         opened_ = true;
         kind_ = open_();
     }
-    if (kind_ == OutputKind::Missing) {
+    return kind_;
+}
+
+void OutputBuffer::Write(std::string_view bytes) {
+    if (error_ != 0) {
+        return;
+    }
+    if (Opened() == OutputKind::Missing) {
         error_ = kCannotOpenForWriting;
         return;
     }
@@ -37,11 +41,7 @@ void OutputBuffer::WriteText(std::string_view bytes, std::u16string_view units) 
     if (error_ != 0) {
         return;
     }
-    if (!opened_) {
-        opened_ = true;
-        kind_ = open_();
-    }
-    if (kind_ != OutputKind::Console || !writeUnits_ || units.empty()) {
+    if (Opened() != OutputKind::Console || !writeUnits_ || units.empty()) {
         Write(bytes);
         return;
     }

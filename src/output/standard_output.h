@@ -73,6 +73,9 @@ public:
     void EndQuietlyWhenReaderGone() { readerGoneEnds_ = true; }
 
 private:
+    // Opens the device at the first write; gives its kind.
+    OutputKind Opened();
+
     Opener open_;
     Writer write_;
     UnitWriter writeUnits_;

@@ -91,9 +91,11 @@ bool IsCompleteBmp(std::string_view bytes) {
     const std::uint32_t bits = static_cast<std::uint32_t>(p[28] | p[29] << 8);
     const std::uint64_t stride = (std::uint64_t(static_cast<unsigned>(width)) * bits + 31) / 32 * 4;
     const std::uint32_t compression = Little32(p + 30);
-    return compression != 0 && compression != 3 && compression != 6
-               ? true
-               : stride * static_cast<unsigned>(height) <= bytes.size() - pixels;
+    // Compressed rows have no size of their own to check; the codec reads them.
+    if (compression != 0 && compression != 3 && compression != 6) {
+        return true;
+    }
+    return stride * static_cast<unsigned>(height) <= bytes.size() - pixels;
 }
 
 void PutLittle(std::string& out, std::uint32_t value, int bytes) {
@@ -150,12 +152,13 @@ std::optional<Picture> DecodePictureFile(std::string_view bytes, PictureFileFaul
     int width = 0;
     int height = 0;
     int channels = 0;
-    *fault = PictureFileFault::kUndecodable;
     // Only a whole file reaches the codec: a chunk that claims more bytes
     // than the file holds would have it grow a buffer to that size first.
     if (!IsCompletePictureFile(bytes, PictureFileKindOf(bytes))) {
+        *fault = PictureFileFault::kNotWhole;
         return std::nullopt;
     }
+    *fault = PictureFileFault::kUndecodable;
     if (!stbi_info_from_memory(p, size, &width, &height, &channels)) {
         // The codec refuses dimensions past its limit before it decodes.
         return std::nullopt;

@@ -29,14 +29,15 @@ bool IsCompletePictureFile(std::string_view bytes, PictureFileKind kind);
 
 enum class PictureFileFault {
     kNone,
+    kNotWhole,
     kUndecodable,
     kTooLarge
 };
 
 // The pixels of a whole file, decoded by the codec (PNG and BMP only); a
-// file that is not whole is kUndecodable without the codec's look. A header
-// that claims more than kLargestPicture pixels is kTooLarge before anything
-// is decoded.
+// file that is not whole (IsCompletePictureFile) is kNotWhole without the
+// codec's look. A header that claims more than kLargestPicture pixels is
+// kTooLarge before anything is decoded.
 std::optional<Picture> DecodePictureFile(std::string_view bytes, PictureFileFault* fault);
 
 // A packed DIB of picture with a BITMAPV5HEADER: 32-bit BI_BITFIELDS with

@@ -13,13 +13,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const nuvo::PictureFileKind kind = nuvo::PictureFileKindOf(bytes);
-    // Whole or not, the codec must hold up; nuvo asks it only of whole files.
+    // Only a whole file reaches the codec, and the decoder says which is which.
     if (kind == nuvo::PictureFileKind::kNone) {
         return 0;
     }
-    (void)nuvo::IsCompletePictureFile(bytes, kind);
+    const bool whole = nuvo::IsCompletePictureFile(bytes, kind);
     nuvo::PictureFileFault fault = nuvo::PictureFileFault::kNone;
     const std::optional<nuvo::Picture> picture = nuvo::DecodePictureFile(bytes, &fault);
+    if (whole != (fault != nuvo::PictureFileFault::kNotWhole)) {
+        std::abort();
+    }
     if (picture) {
         if (fault != nuvo::PictureFileFault::kNone ||
             std::uint64_t{picture->width} * picture->height > nuvo::kLargestPicture ||
