@@ -140,7 +140,8 @@ def screens(t):
          ""] + switches + [t["kBothSwitches"], t["kDefault"]] + foot("kProductLine")
     nuvop = head("kNuvopTitle", "nuvop", "kNuvopUsage") + \
         [t["kNuvopHelp"], t["kNuvopOthers"], t["kNuvopUnicode"], t["kNuvopLf"],
-         t["kNuvopFormats"], t["kNuvopPicture"],
+         t["kNuvopFormats"], t["kNuvopPicture"], t["kNuvopHtml"], t["kNuvopHtmlDocument"],
+         t["kNuvopRtf"], t["kNuvopOneOutput"], t["kNuvopLfToo"],
          t["kNuvopWatch"], t["kNuvopZero"], t["kNuvopDefault"], t["kNuvopFiles"]] + foot("kNuvopProductLine")
     return {"short.txt": short, "detailed.txt": detailed, "nuvop.txt": nuvop}
 

@@ -42,6 +42,12 @@ std::string_view MessageText(MessageId id) {
         case IDS_PICTURE_TO_CONSOLE: return report::kReportPictureToConsole;
         case IDS_PICTURE_NOT_DELIVERED: return report::kReportPictureNotDelivered;
         case IDS_PICTURE_UNDECODABLE: return report::kReportPictureUndecodable;
+        case IDS_DATA_NOT_DELIVERED: return report::kReportDataNotDelivered;
+        case IDS_NO_HTML: return report::kReportNoHtml;
+        case IDS_HTML_UNREADABLE: return report::kReportHtmlUnreadable;
+        case IDS_HTML_NOT_DELIVERED: return report::kReportHtmlNotDelivered;
+        case IDS_NO_RTF: return report::kReportNoRtf;
+        case IDS_RTF_NOT_DELIVERED: return report::kReportRtfNotDelivered;
         default: return {};
     }
 }

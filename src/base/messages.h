@@ -20,6 +20,12 @@ inline constexpr MessageId kPictureUnreadableMessage = IDS_PICTURE_UNREADABLE;
 inline constexpr MessageId kPictureToConsoleMessage = IDS_PICTURE_TO_CONSOLE;
 inline constexpr MessageId kPictureNotDeliveredMessage = IDS_PICTURE_NOT_DELIVERED;
 inline constexpr MessageId kPictureUndecodableMessage = IDS_PICTURE_UNDECODABLE;
+inline constexpr MessageId kDataNotDeliveredMessage = IDS_DATA_NOT_DELIVERED;
+inline constexpr MessageId kNoHtmlMessage = IDS_NO_HTML;
+inline constexpr MessageId kHtmlUnreadableMessage = IDS_HTML_UNREADABLE;
+inline constexpr MessageId kHtmlNotDeliveredMessage = IDS_HTML_NOT_DELIVERED;
+inline constexpr MessageId kNoRtfMessage = IDS_NO_RTF;
+inline constexpr MessageId kRtfNotDeliveredMessage = IDS_RTF_NOT_DELIVERED;
 
 // The message of an input/output failure by its error number. The catch-all
 // text carries a %d that the report fills with the number.

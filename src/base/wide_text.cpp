@@ -25,6 +25,23 @@ std::size_t WholeCharacterLength(std::string_view bytes, const LeadBytes& lead) 
     return IsTrailByte(bytes, bytes.size(), lead) ? bytes.size() - 1 : bytes.size();
 }
 
+std::size_t WholeUtf8Length(std::string_view utf8, std::size_t limit) {
+    if (utf8.size() <= limit) {
+        return utf8.size();
+    }
+    std::size_t start = limit;
+    while (start > 0 && limit - start < 3 &&
+           (static_cast<unsigned char>(utf8[start - 1]) & 0xC0) == 0x80) {
+        --start;
+    }
+    if (start == 0) {
+        return limit;
+    }
+    const unsigned char first = static_cast<unsigned char>(utf8[start - 1]);
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    return start - 1 + length > limit ? start - 1 : limit;
+}
+
 void AppendUtf8(std::string& out, std::u16string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         char32_t point = text[i];

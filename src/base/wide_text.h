@@ -18,6 +18,11 @@ std::size_t WidePieceLength(std::u16string_view text, std::size_t largest);
 // second byte: bytes itself when every double-byte character in it is whole.
 std::size_t WholeCharacterLength(std::string_view bytes, const LeadBytes& lead);
 
+// The length of the longest start of utf8, at most limit bytes (limit >= 4),
+// that does not end inside a UTF-8 sequence: a piece that ends there decodes
+// as the whole does.
+std::size_t WholeUtf8Length(std::string_view utf8, std::size_t limit);
+
 // Appends text as UTF-8, without a byte-order mark. A unit of a surrogate
 // pair without its other half (ill-formed UTF-16) becomes U+FFFD.
 void AppendUtf8(std::string& out, std::u16string_view text);

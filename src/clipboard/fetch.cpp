@@ -21,8 +21,8 @@ Failure FetchFailure(FetchOutcome outcome, const void* place) {
         case FetchOutcome::kGivenUp: return {"Exception", kTextNotDeliveredMessage, 0, place};
         case FetchOutcome::kFileListNotDelivered:
             return {"Exception", kFileListNotDeliveredMessage, 0, place};
-        case FetchOutcome::kPictureNotDelivered:
-            return {"Exception", kPictureNotDeliveredMessage, 0, place};
+        case FetchOutcome::kBlockNotDelivered:
+            return {"Exception", kDataNotDeliveredMessage, 0, place};
         case FetchOutcome::kOutOfMemory: return OutOfMemoryFailure(place);
         default: return {nullptr, 0, 0, place};
     }
@@ -74,22 +74,6 @@ std::size_t CopyPieceLength(std::string_view text, std::size_t limit, bool unico
 namespace {
 
 constexpr unsigned kUtf8CodePage = 65001;
-
-// The longest start of text, at most limit bytes, that ends on a whole UTF-8
-// sequence; UTF-8 as the ANSI code page has no lead bytes to ask for.
-std::size_t WholeUtf8Length(std::string_view text, std::size_t limit) {
-    std::size_t start = limit;
-    while (start > 0 && limit - start < 3 &&
-           (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) {
-        --start;
-    }
-    if (start == 0) {
-        return limit;
-    }
-    const unsigned char first = static_cast<unsigned char>(text[start - 1]);
-    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-    return start - 1 + length > limit ? start - 1 : limit;
-}
 
 // The bytes decoded at once for a text that is handed over decoded.
 constexpr std::size_t kDecodedPieceSize = 32 * 1024;
@@ -374,20 +358,27 @@ std::vector<unsigned> ListedFormats() {
     return formats;
 }
 
-// The picture's block, copied out: the registered "PNG" that browsers and
-// screenshot tools place, else the DIB the clipboard lists first (the
-// owner's own comes before what the system makes from it).
-FetchOutcome FetchPicture(const std::function<void()>& answer, FetchResult& result) {
-    const unsigned png = sys::RegisterFormat("PNG");
+// The format of choice that the clipboard holds, 0 when none.
+unsigned ChosenFormat(const BlockChoice& choice) {
+    if (choice.registeredName != nullptr) {
+        const unsigned format = sys::RegisterFormat(choice.registeredName);
+        return format != 0 && sys::IsClipboardFormatAvailable(format) ? format : 0;
+    }
+    const std::vector<unsigned> listed = ListedFormats();
+    const auto first = std::find_if(listed.begin(), listed.end(), [&choice](unsigned f) {
+        return f == choice.standard[0] || f == choice.standard[1];
+    });
+    return first != listed.end() ? *first : 0;
+}
+
+// The block of the first choice the clipboard holds, copied out whole: its
+// rule reads it once the clipboard is closed.
+FetchOutcome FetchBlock(const FetchRequest& request, const std::function<void()>& answer,
+                        FetchResult& result) {
     unsigned format = 0;
-    if (png != 0 && sys::IsClipboardFormatAvailable(png)) {
-        format = png;
-    } else {
-        const std::vector<unsigned> listed = ListedFormats();
-        const auto dib = std::find_if(listed.begin(), listed.end(), [](unsigned f) {
-            return f == sys::kDibFormat || f == sys::kDibV5Format;
-        });
-        format = dib != listed.end() ? *dib : 0;
+    std::size_t choice = 0;
+    for (; choice < request.block.size() && format == 0; ++choice) {
+        format = ChosenFormat(request.block[choice]);
     }
     if (format == 0) {
         answer();
@@ -396,7 +387,7 @@ FetchOutcome FetchPicture(const std::function<void()>& answer, FetchResult& resu
     const sys::Handle handle = sys::GetClipboardData(format);
     answer();
     if (handle == nullptr) {
-        return FetchOutcome::kPictureNotDelivered;
+        return FetchOutcome::kBlockNotDelivered;
     }
     const std::size_t size = sys::GlobalSize(handle);
     const BlockLock lock(handle);
@@ -404,12 +395,12 @@ FetchOutcome FetchPicture(const std::function<void()>& answer, FetchResult& resu
         return FetchOutcome::kOutOfMemory;
     }
     try {
-        result.picture.assign(lock.Address(), size);
+        result.block.assign(lock.Address(), size);
     } catch (const std::bad_alloc&) {
         return FetchOutcome::kOutOfMemory;
     }
-    result.pictureIsPng = format == png;
-    return FetchOutcome::kPicture;
+    result.blockChoice = choice - 1;
+    return FetchOutcome::kBlock;
 }
 
 // The formats listed and the owner, for the content skipped as private.
@@ -479,8 +470,8 @@ FetchResult Fetch(TClipboard& clipboard, const FetchRequest& request, const Fetc
     } else if (request.formats) {
         FetchFormats(result);
         result.outcome = FetchOutcome::kFormats;
-    } else if (request.picture) {
-        result.outcome = FetchPicture(answer, result);
+    } else if (!request.block.empty()) {
+        result.outcome = FetchBlock(request, answer, result);
     } else {
         if (request.textFormat != 0) {
             result.outcome = FetchText(request, hooks, answer, result);

@@ -18,16 +18,26 @@
 
 namespace nuvo {
 
+// One choice of a block that a fetch may copy: a registered format, by its
+// name, or else whichever of up to two standard formats the clipboard lists
+// first (an owner's own formats come before those the system makes from
+// them).
+struct BlockChoice {
+    const char* registeredName = nullptr;
+    unsigned standard[2] = {};  // 0: none
+};
+
 // What one fetch is asked for. With formats, the list of formats and
-// nothing else; otherwise the text of textFormat, else (fileList) the file
-// list, the first that the clipboard holds.
+// nothing else; with block, the block of its first choice that the
+// clipboard holds; otherwise the text of textFormat, else (fileList) the
+// file list, the first that the clipboard holds.
 struct FetchRequest {
     unsigned textFormat = 0;  // sys::kTextFormat or sys::kUnicodeTextFormat; 0: no text
     bool fileList = false;    // CF_HDROP when there is no text
     bool formats = false;     // the formats listed, asking for no data
-    // The picture: the registered format "PNG", else CF_DIBV5 or CF_DIB,
-    // whichever the clipboard lists first.
-    bool picture = false;
+    // A block copied as it lies, unread (a picture, HTML, RTF): the choices
+    // in the order preferred.
+    std::vector<BlockChoice> block = {};
     // Content that one of these marks makes private is not read, nor are its
     // formats listed (the watch).
     const PrivacyFormats* privacy = nullptr;
@@ -48,8 +58,8 @@ enum class FetchOutcome {
     kBusy,                  // another program holds the clipboard open, after every retry
     kTextNotDelivered,      // a text listed that its owner did not hand over
     kFileListNotDelivered,  // the same of a file list
-    kPicture,               // FetchResult::picture
-    kPictureNotDelivered,   // the same of a picture
+    kBlock,                 // FetchResult::block
+    kBlockNotDelivered,     // the same of a block
     kOutOfMemory,           // a block that cannot be locked, or no memory at all
     kGivenUp,               // the owner did not answer within the bound (the bounded fetch)
 };
@@ -116,8 +126,8 @@ struct FetchResult {
     FetchOutcome outcome = FetchOutcome::kNothing;
     FetchedText text;
     std::string fileList;  // the CF_HDROP block's bytes (ParseFileList)
-    std::string picture;   // the picture's block: a PNG file, or a packed DIB
-    bool pictureIsPng = false;
+    std::string block;            // the block's bytes, all that its size holds
+    std::size_t blockChoice = 0;  // the index in FetchRequest::block of what was copied
     std::vector<ClipboardFormat> formats;
     // kPrivate with FetchRequest::lastPrivate: what was skipped (its
     // sequence is the caller's to set, from sequence below).

@@ -26,6 +26,11 @@ void WriteNuvopHelpScreen(std::string_view argument0, const LeadBytes& lead, Out
     screen.Line(kNuvopLf);
     screen.Line(kNuvopFormats);
     screen.Line(kNuvopPicture);
+    screen.Line(kNuvopHtml);
+    screen.Line(kNuvopHtmlDocument);
+    screen.Line(kNuvopRtf);
+    screen.Line(kNuvopOneOutput);
+    screen.Line(kNuvopLfToo);
     screen.Line(kNuvopWatch);
     screen.Line(kNuvopZero);
     screen.Line(kNuvopDefault);

@@ -1,6 +1,7 @@
 // nuvop: writes the text on the Windows clipboard to standard output; with
 // no text there, the names of a file list; with /F, the clipboard's formats;
-// with /W, every text copied from then on.
+// with /P its picture, with /M, /D and /R the HTML or RTF of a copy; with /W,
+// every text copied from then on.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "clipboard/fetch_worker_win32.h"
 #include "clipboard/file_list.h"
 #include "clipboard/format_names.h"
+#include "clipboard/rich_text.h"
 #include "picture/dib.h"
 #include "picture/png_writer.h"
 #include "command/command_line_win32.h"
@@ -45,7 +47,34 @@ enum class Output {
     kWatch,         // /W
     kWatchFormats,  // /W /F: the formats of each copy
     kPicture,       // /P: the picture as PNG
+    kHtml,          // /M: the HTML of what was copied
+    kHtmlDocument,  // /D: the whole HTML document around it
+    kRtf,           // /R: the RTF
 };
+
+// The outputs that write one block of the clipboard, by their switches: of
+// these, the first given wins.
+constexpr struct {
+    const char* letter;
+    Output output;
+} kBlockOutputs[] = {{"P", Output::kPicture},
+                     {"M", Output::kHtml},
+                     {"D", Output::kHtmlDocument},
+                     {"R", Output::kRtf}};
+
+// The one of kBlockOutputs given first; kText when none is.
+Output FirstBlockOutput() {
+    Output first = Output::kText;
+    std::size_t firstAt = 0;
+    for (const auto& block : kBlockOutputs) {
+        const std::size_t at = FindSwitch(block.letter);
+        if (at != 0 && (firstAt == 0 || at < firstAt)) {
+            first = block.output;
+            firstAt = at;
+        }
+    }
+    return first;
+}
 
 struct RunSettings {
     Output output = Output::kText;
@@ -58,11 +87,13 @@ RunSettings Decide() {
     RunSettings run;
     const bool formats = FindSwitch("F") != 0;
     const bool watch = FindSwitch("W") != 0;
-    // /F picks first; /P then, with /W too (one picture, then the end).
-    run.output = formats                ? (watch ? Output::kWatchFormats : Output::kFormats)
-                 : FindSwitch("P") != 0 ? Output::kPicture
-                 : watch                ? Output::kWatch
-                                        : Output::kText;
+    // /F picks first; a block's switch then, with /W too (one block, then
+    // the end).
+    const Output block = FirstBlockOutput();
+    run.output = formats                 ? (watch ? Output::kWatchFormats : Output::kFormats)
+                 : block != Output::kText ? block
+                 : watch                  ? Output::kWatch
+                                          : Output::kText;
     run.form = StandardOutputIsConsole() ? OutputForm::kConsole
                : FindSwitch("U") != 0    ? OutputForm::kUtf8
                                          : OutputForm::kAnsi;
@@ -102,6 +133,33 @@ void WriteFormats(Sink& sink, const std::vector<ClipboardFormat>& formats) {
     }
 }
 
+// What a block output asks the fetch for, and its reports.
+struct BlockWanted {
+    std::vector<BlockChoice> choices;
+    MessageId none;          // none of the choices on the clipboard
+    MessageId notDelivered;  // listed, and its owner did not hand it over
+};
+
+// The block as the fetch copied it out, the clipboard closed again.
+FetchResult FetchBlock(FetchWorker& worker, const BlockWanted& wanted) {
+    FetchRequest request;
+    request.block = wanted.choices;
+    request.busyRetries = kBusyRetries;
+    FetchResult result = worker.Fetch(request, {});
+    // An owner given up on declined the block, not a text.
+    if (result.outcome == FetchOutcome::kGivenUp ||
+        result.outcome == FetchOutcome::kBlockNotDelivered) {
+        throw Failure{"Exception", wanted.notDelivered, 0, NUVO_HERE};
+    }
+    if (IsFetchFailure(result.outcome)) {
+        throw FetchFailure(result.outcome, NUVO_HERE);
+    }
+    if (result.outcome != FetchOutcome::kBlock) {
+        throw Failure{"Exception", wanted.none, 0, NUVO_HERE};
+    }
+    return result;
+}
+
 // The clipboard's picture as a PNG file: the program's own PNG byte for
 // byte, or its DIB encoded once the clipboard is closed.
 void WritePicture(Sink& sink, FetchWorker& worker) {
@@ -109,30 +167,37 @@ void WritePicture(Sink& sink, FetchWorker& worker) {
     if (sink.Form() == OutputForm::kConsole) {
         throw Failure{"Exception", kPictureToConsoleMessage, 0, NUVO_HERE};
     }
-    FetchRequest request;
-    request.picture = true;
-    request.busyRetries = kBusyRetries;
-    FetchResult result = worker.Fetch(request, {});
-    // An owner given up on declined the picture, not a text.
-    if (result.outcome == FetchOutcome::kGivenUp) {
-        result.outcome = FetchOutcome::kPictureNotDelivered;
-    }
-    if (IsFetchFailure(result.outcome)) {
-        throw FetchFailure(result.outcome, NUVO_HERE);
-    }
-    if (result.outcome != FetchOutcome::kPicture) {
-        throw Failure{"Exception", kNoPictureMessage, 0, NUVO_HERE};
-    }
-    if (result.pictureIsPng) {
-        sink.Binary(result.picture);
+    FetchResult result =
+        FetchBlock(worker, {{{.registeredName = "PNG"}, {.standard = {sys::kDibV5Format, sys::kDibFormat}}},
+                            kNoPictureMessage,
+                            kPictureNotDeliveredMessage});
+    if (result.blockChoice == 0) {
+        sink.Binary(result.block);
         return;
     }
-    const std::optional<Picture> picture = DecodeDib(result.picture);
-    std::string().swap(result.picture);
+    const std::optional<Picture> picture = DecodeDib(result.block);
+    std::string().swap(result.block);
     if (!picture) {
         throw Failure{"Exception", kPictureUnreadableMessage, 0, NUVO_HERE};
     }
     sink.Binary(EncodePng(*picture));
+}
+
+// The HTML of a copy, its selection or its whole document, as UTF-8 bytes.
+void WriteHtml(Sink& sink, FetchWorker& worker, HtmlPart part) {
+    const FetchResult result = FetchBlock(
+        worker, {{{.registeredName = kHtmlFormatName}}, kNoHtmlMessage, kHtmlNotDeliveredMessage});
+    const std::optional<std::string_view> html = HtmlFormatPart(result.block, part);
+    if (!html) {
+        throw Failure{"Exception", kHtmlUnreadableMessage, 0, NUVO_HERE};
+    }
+    sink.Utf8(*html);
+}
+
+void WriteRtf(Sink& sink, FetchWorker& worker) {
+    const FetchResult result = FetchBlock(
+        worker, {{{.registeredName = kRtfFormatName}}, kNoRtfMessage, kRtfNotDeliveredMessage});
+    sink.Unconverted(RtfText(result.block));
 }
 
 void OneShot(const RunSettings& run, Sink& sink, FetchWorker& worker) {
@@ -269,10 +334,12 @@ void Run() {
         if (run.output == Output::kWatch || run.output == Output::kWatchFormats) {
             Watch(run, sink, worker);
         }
-        if (run.output == Output::kPicture) {
-            WritePicture(sink, worker);
-        } else {
-            OneShot(run, sink, worker);
+        switch (run.output) {
+            case Output::kPicture: WritePicture(sink, worker); break;
+            case Output::kHtml: WriteHtml(sink, worker, HtmlPart::kFragment); break;
+            case Output::kHtmlDocument: WriteHtml(sink, worker, HtmlPart::kDocument); break;
+            case Output::kRtf: WriteRtf(sink, worker); break;
+            default: OneShot(run, sink, worker); break;
         }
     }
     sink.Finish();

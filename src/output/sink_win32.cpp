@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/code_page_win32.h"
+#include "base/decode_win32.h"
 #include "base/failure.h"
 #include "base/wide_text.h"
 #include "output/console_win32.h"
@@ -16,6 +17,7 @@ namespace {
 // converted at once: never the room of a whole large text.
 constexpr std::size_t kGathered = 64 * 1024;
 constexpr std::size_t kConvertedUnits = 32 * 1024;
+constexpr unsigned kUtf8CodePage = 65001;
 
 std::u16string_view AsUnits(std::string_view bytes) {
     return {reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2};
@@ -126,6 +128,31 @@ void Sink::Wide(std::u16string_view text) {
         }
         Bytes(piece);
         text.remove_prefix(n);
+    }
+}
+
+void Sink::Utf8(std::string_view bytes) {
+    if (form_ != OutputForm::kConsole) {
+        Bytes(bytes);
+        return;
+    }
+    // Decoded a piece of whole sequences at a time: a malformed one becomes
+    // U+FFFD, as the system decodes it.
+    std::u16string units;
+    while (!bytes.empty()) {
+        const std::size_t n = WholeUtf8Length(bytes, kConvertedUnits);
+        units.resize(n);
+        units.resize(DecodeBytes(kUtf8CodePage, bytes.substr(0, n), units.data()));
+        Units(units);
+        bytes.remove_prefix(n);
+    }
+}
+
+void Sink::Unconverted(std::string_view bytes) {
+    if (form_ == OutputForm::kConsole) {
+        Ansi(bytes);
+    } else {
+        Bytes(bytes);
     }
 }
 

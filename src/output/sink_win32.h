@@ -47,6 +47,12 @@ public:
     // The end of one text: a CR held back had no LF after it, and what is
     // gathered is handed over.
     void EndText();
+    // UTF-8 text (HTML): its bytes as they are in a file or a pipe, whatever
+    // the form; decoded on a console.
+    void Utf8(std::string_view bytes);
+    // Bytes of a code page's text (RTF) as they are in a file or a pipe,
+    // whatever the form; on a console, shown through the ANSI code page.
+    void Unconverted(std::string_view bytes);
     // Bytes of a file (a picture) as they are, in every form: no line ends
     // changed, no code page.
     void Binary(std::string_view bytes);

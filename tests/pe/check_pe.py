@@ -86,6 +86,14 @@ FIXED_STRINGS = {
     "kReportPictureNotDelivered": "クリップボードの所有者から画像を受け取ることができません",
     # nuvo: a whole picture file piped in that the codec cannot decode.
     "kReportPictureUndecodable": "パイプで渡された画像を読み込むことができません",
+    # A block (HTML, RTF) whose owner does not hand it over, as the fetch says it.
+    "kReportDataNotDelivered": "クリップボードの所有者からデータを受け取ることができません",
+    # nuvop /M, /D, /R: none there, a header that does not hold, an owner that declines.
+    "kReportNoHtml": "クリップボードに HTML がありません",
+    "kReportHtmlUnreadable": "クリップボードの HTML が壊れているため読み取ることができません",
+    "kReportHtmlNotDelivered": "クリップボードの所有者から HTML を受け取ることができません",
+    "kReportNoRtf": "クリップボードに RTF がありません",
+    "kReportRtfNotDelivered": "クリップボードの所有者から RTF を受け取ることができません",
 }
 
 

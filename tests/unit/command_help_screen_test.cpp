@@ -183,7 +183,7 @@ TEST_F(HelpScreenTest, RefusedWriteEndsTheScreenAtTheNextCheck) {
 // nuvop.exe: one screen for every request, the same flushes and notice rules.
 TEST_F(HelpScreenTest, NuvopScreenMatchesItsBytesAndNamesItsFile) {
     const std::string screen = Fixture("nuvop.txt");
-    ASSERT_EQ(Lines(screen).size(), 18u);
+    ASSERT_EQ(Lines(screen).size(), 23u);
     const struct {
         const char* path;
         const char* progName;
@@ -212,7 +212,7 @@ TEST_F(HelpScreenTest, NuvopScreenMatchesItsBytesAndNamesItsFile) {
         // Every line is handed over on its own; the version and closing lines
         // in two pieces.
         EXPECT_EQ(device.accepted.size(), Lines(expected).size() + 2) << c.path;
-        EXPECT_EQ(device.accepted[16], "\"nuvop.exe\" for command-prompt of WindowsXP") << c.path;
+        EXPECT_EQ(device.accepted[21], "\"nuvop.exe\" for command-prompt of WindowsXP") << c.path;
     }
 }
 
