@@ -125,7 +125,7 @@ private:
 struct FetchResult {
     FetchOutcome outcome = FetchOutcome::kNothing;
     FetchedText text;
-    std::string fileList;  // the CF_HDROP block's bytes (ParseFileList)
+    std::string fileList;         // the CF_HDROP block's bytes (ParseFileList)
     std::string block;            // the block's bytes, all that its size holds
     std::size_t blockChoice = 0;  // the index in FetchRequest::block of what was copied
     std::vector<ClipboardFormat> formats;

@@ -33,7 +33,7 @@ Offset ReadOffset(std::string_view value) {
     const std::size_t digits = i;
     std::int64_t n = 0;
     for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-        n = std::min(n * 10 + (value[i] - '0'), kHuge);
+        n = n >= kHuge / 10 ? kHuge : n * 10 + (value[i] - '0');
     }
     if (i == digits) {
         return offset;
@@ -58,7 +58,8 @@ struct HtmlHeader {
 // when the line is no field.
 std::size_t FieldNameLength(std::string_view line) {
     std::size_t n = 0;
-    while (n < line.size() && ((line[n] >= 'A' && line[n] <= 'Z') || (line[n] >= 'a' && line[n] <= 'z'))) {
+    while (n < line.size() &&
+           ((line[n] >= 'A' && line[n] <= 'Z') || (line[n] >= 'a' && line[n] <= 'z'))) {
         ++n;
     }
     return n != 0 && n < line.size() && line[n] == ':' ? n : 0;

@@ -90,7 +90,7 @@ RunSettings Decide() {
     // /F picks first; a block's switch then, with /W too (one block, then
     // the end).
     const Output block = FirstBlockOutput();
-    run.output = formats                 ? (watch ? Output::kWatchFormats : Output::kFormats)
+    run.output = formats                  ? (watch ? Output::kWatchFormats : Output::kFormats)
                  : block != Output::kText ? block
                  : watch                  ? Output::kWatch
                                           : Output::kText;
@@ -168,9 +168,10 @@ void WritePicture(Sink& sink, FetchWorker& worker) {
         throw Failure{"Exception", kPictureToConsoleMessage, 0, NUVO_HERE};
     }
     FetchResult result =
-        FetchBlock(worker, {{{.registeredName = "PNG"}, {.standard = {sys::kDibV5Format, sys::kDibFormat}}},
-                            kNoPictureMessage,
-                            kPictureNotDeliveredMessage});
+        FetchBlock(worker,
+                   {{{.registeredName = "PNG"}, {.standard = {sys::kDibV5Format, sys::kDibFormat}}},
+                    kNoPictureMessage,
+                    kPictureNotDeliveredMessage});
     if (result.blockChoice == 0) {
         sink.Binary(result.block);
         return;
@@ -185,8 +186,9 @@ void WritePicture(Sink& sink, FetchWorker& worker) {
 
 // The HTML of a copy, its selection or its whole document, as UTF-8 bytes.
 void WriteHtml(Sink& sink, FetchWorker& worker, HtmlPart part) {
-    const FetchResult result = FetchBlock(
-        worker, {{{.registeredName = kHtmlFormatName}}, kNoHtmlMessage, kHtmlNotDeliveredMessage});
+    const FetchResult result = FetchBlock(worker, {{{.registeredName = kHtmlFormatName}},
+                                                   kNoHtmlMessage,
+                                                   kHtmlNotDeliveredMessage});
     const std::optional<std::string_view> html = HtmlFormatPart(result.block, part);
     if (!html) {
         throw Failure{"Exception", kHtmlUnreadableMessage, 0, NUVO_HERE};
@@ -195,8 +197,9 @@ void WriteHtml(Sink& sink, FetchWorker& worker, HtmlPart part) {
 }
 
 void WriteRtf(Sink& sink, FetchWorker& worker) {
-    const FetchResult result = FetchBlock(
-        worker, {{{.registeredName = kRtfFormatName}}, kNoRtfMessage, kRtfNotDeliveredMessage});
+    const FetchResult result =
+        FetchBlock(worker,
+                   {{{.registeredName = kRtfFormatName}}, kNoRtfMessage, kRtfNotDeliveredMessage});
     sink.Unconverted(RtfText(result.block));
 }
 

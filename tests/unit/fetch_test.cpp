@@ -279,6 +279,95 @@ INSTANTIATE_TEST_SUITE_P(Table, Fetching, testing::ValuesIn(kFetches),
 INSTANTIATE_TEST_SUITE_P(AfterPrivate, Fetching, testing::ValuesIn(kAfterPrivate),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// A block asked for by its choices in order: the first that the clipboard
+// holds is copied whole, and only it is asked for.
+const std::vector<BlockChoice> kPicture = {{.registeredName = "PNG"},
+                                           {.standard = {sys::kDibV5Format, sys::kDibFormat}}};
+const std::vector<BlockChoice> kHtml = {{.registeredName = "HTML Format"}};
+constexpr unsigned kPng = recording::kBlockFormats[0];
+constexpr unsigned kHtmlFormat = recording::kBlockFormats[1];
+
+struct BlockCase {
+    const char* name;
+    std::vector<BlockChoice> choices;
+    recording::Script script;
+    FetchOutcome outcome;
+    std::string block;   // what is copied out
+    std::size_t choice;  // of which choice
+    Calls calls;
+};
+
+void PrintTo(const BlockCase& c, std::ostream* os) { *os << c.name; }
+
+const BlockCase kBlocks[] = {
+    // A block larger than its HTML is copied as it is, zero and all.
+    {"html_whole",
+     kHtml,
+     {.registeredItems = {{kHtmlFormat, "StartHTML:0\r\n<b>\0\0\0"sv}}},
+     FetchOutcome::kBlock,
+     "StartHTML:0\r\n<b>\0\0\0"s,
+     0,
+     Join(
+         {kOpen, {"IsClipboardFormatAvailable 49414", "GetClipboardData 49414"}, kCopied, kClose})},
+    {"html_declined",
+     kHtml,
+     {.registeredItems = {{kHtmlFormat, std::nullopt}}},
+     FetchOutcome::kBlockNotDelivered,
+     "",
+     0,
+     Join({kOpen, {"IsClipboardFormatAvailable 49414", "GetClipboardData 49414"}, kClose})},
+    {"no_html_asks_for_nothing",
+     kHtml,
+     {.textItem = "a\0"sv},
+     FetchOutcome::kNothing,
+     "",
+     0,
+     Join({kOpen, {"IsClipboardFormatAvailable 49414"}, kClose})},
+    {"png_before_any_dib",
+     kPicture,
+     {.registeredItems = {{sys::kDibFormat, "dib"sv}, {kPng, "png"sv}},
+      .formats = {sys::kDibFormat, kPng}},
+     FetchOutcome::kBlock,
+     "png",
+     0,
+     Join(
+         {kOpen, {"IsClipboardFormatAvailable 49413", "GetClipboardData 49413"}, kCopied, kClose})},
+    // The owner's own DIB comes before the one the system makes of it.
+    {"dib_listed_first",
+     kPicture,
+     {.registeredItems = {{sys::kDibV5Format, "v5"sv}, {sys::kDibFormat, "dib"sv}},
+      .formats = {sys::kDibFormat, sys::kDibV5Format}},
+     FetchOutcome::kBlock,
+     "dib",
+     1,
+     Join({kOpen,
+           {"IsClipboardFormatAvailable 49413", "EnumClipboardFormats 0", "EnumClipboardFormats 8",
+            "EnumClipboardFormats 17", "GetClipboardData 8"},
+           kCopied,
+           kClose})},
+};
+
+class BlockFetching : public testing::TestWithParam<BlockCase> {};
+
+TEST_P(BlockFetching, CopiesTheFirstChoiceHeld) {
+    const BlockCase& c = GetParam();
+    recording::Reset(c.script);
+    {
+        const FetchResult result = Fetch(Clipboard(), {.block = c.choices});
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(result.block, c.block);
+        if (c.outcome == FetchOutcome::kBlock) {
+            EXPECT_EQ(result.blockChoice, c.choice);
+        }
+    }
+    FreeClipboard();
+    EXPECT_EQ(recording::Recorded().calls, c.calls);
+    EXPECT_EQ(recording::Recorded().liveWindows, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BlockFetching, testing::ValuesIn(kBlocks),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // Each failed outcome is reported by its own text; the others are none.
 TEST(FetchFailure, EachOutcomeItsOwnReport) {
     const struct {
@@ -290,6 +379,7 @@ TEST(FetchFailure, EachOutcomeItsOwnReport) {
         {FetchOutcome::kTextNotDelivered, "Exception", kTextNotDeliveredMessage},
         {FetchOutcome::kGivenUp, "Exception", kTextNotDeliveredMessage},
         {FetchOutcome::kFileListNotDelivered, "Exception", kFileListNotDeliveredMessage},
+        {FetchOutcome::kBlockNotDelivered, "Exception", kDataNotDeliveredMessage},
         {FetchOutcome::kOutOfMemory, "EOutOfMemory", kOutOfMemoryMessage},
         {FetchOutcome::kNothing, nullptr, 0},
         {FetchOutcome::kText, nullptr, 0},

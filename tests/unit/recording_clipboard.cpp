@@ -238,6 +238,12 @@ unsigned RegisterFormat(const char* name) {
             return kMarkFormats[i];
         }
     }
+    const std::string_view blockNames[] = {"PNG", "HTML Format", "Rich Text Format"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (blockNames[i] == name) {
+            return kBlockFormats[i];
+        }
+    }
     return 0;
 }
 

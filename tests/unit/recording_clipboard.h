@@ -63,8 +63,11 @@ inline constexpr unsigned kUtf8Locale = 0xFDE9;
 
 // The numbers RegisterFormat gives the privacy marks' names, in the order
 // ExcludeClipboardContentFromMonitorProcessing, Clipboard Viewer Ignore,
-// CanIncludeInClipboardHistory, CanUploadToCloudClipboard; other names get 0.
+// CanIncludeInClipboardHistory, CanUploadToCloudClipboard; the block
+// formats' names get kBlockFormats' numbers, other names 0.
 inline constexpr unsigned kMarkFormats[4] = {0xC101, 0xC102, 0xC103, 0xC104};
+// The numbers of "PNG", "HTML Format" and "Rich Text Format".
+inline constexpr unsigned kBlockFormats[3] = {0xC105, 0xC106, 0xC107};
 
 // Resets the log and sets what the next calls do.
 void Reset(const Script& script);

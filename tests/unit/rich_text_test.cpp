@@ -23,8 +23,8 @@ struct Shape {
     std::vector<std::string> fields = {"Version:0.9", "StartHTML", "EndHTML", "StartFragment",
                                        "EndFragment"};
     std::string lineEnd = "\r\n";
-    bool padded = true;        // ten digits, as most programs write them
-    bool context = true;       // StartHTML and EndHTML given, not -1
+    bool padded = true;         // ten digits, as most programs write them
+    bool context = true;        // StartHTML and EndHTML given, not -1
     std::string after = "\0"s;  // what follows the HTML in the block
 };
 
@@ -42,10 +42,11 @@ std::string HtmlFormat(std::string_view html, const Shape& shape = {}) {
                 header += field + shape.lineEnd;
                 continue;
             }
-            long long value = field == "StartHTML"       ? static_cast<long long>(size)
-                              : field == "EndHTML"       ? static_cast<long long>(size + html.size())
-                              : field == "StartFragment" ? static_cast<long long>(size + fragment)
-                                                         : static_cast<long long>(size + fragmentEnd);
+            long long value = field == "StartHTML" ? static_cast<long long>(size)
+                              : field == "EndHTML" ? static_cast<long long>(size + html.size())
+                              : field == "StartFragment"
+                                  ? static_cast<long long>(size + fragment)
+                                  : static_cast<long long>(size + fragmentEnd);
             if (!shape.context && (field == "StartHTML" || field == "EndHTML")) {
                 value = -1;
             }
@@ -86,24 +87,20 @@ void PrintTo(const HtmlCase& c, std::ostream* os) { *os << c.name; }
 const std::vector<HtmlCase>& HtmlCases() {
     static const std::vector<HtmlCase> cases = {
         {"browser",
-         HtmlFormat(kBrowserHtml, {.fields = {"Version:0.9", "StartHTML", "EndHTML", "StartFragment",
-                                              "EndFragment", "SourceURL:https://example.jp/a?b=1"}}),
-         "<p>東京 <b>😀</b> café</p>",
-         kBrowserHtml},
+         HtmlFormat(kBrowserHtml,
+                    {.fields = {"Version:0.9", "StartHTML", "EndHTML", "StartFragment",
+                                "EndFragment", "SourceURL:https://example.jp/a?b=1"}}),
+         "<p>東京 <b>😀</b> café</p>", kBrowserHtml},
         {"word_with_a_selection",
          HtmlFormat(kWordHtml, {.fields = {"Version:1.0", "StartHTML", "EndHTML", "StartFragment",
                                            "EndFragment", "StartSelection", "EndSelection"}}),
-         "\r\n<p class=MsoNormal>議事録<o:p></o:p></p>\r\n",
-         kWordHtml},
-        {"spreadsheet_rows",
-         HtmlFormat(kSheetHtml),
-         "\r\n<tr><td>1</td><td>日本</td></tr>\r\n<tr><td>2</td><td>🍣</td></tr>\r\n",
-         kSheetHtml},
+         "\r\n<p class=MsoNormal>議事録<o:p></o:p></p>\r\n", kWordHtml},
+        {"spreadsheet_rows", HtmlFormat(kSheetHtml),
+         "\r\n<tr><td>1</td><td>日本</td></tr>\r\n<tr><td>2</td><td>🍣</td></tr>\r\n", kSheetHtml},
         // No context: the document is what follows the header.
         {"no_context",
          HtmlFormat("<!--StartFragment-->x &amp; y<!--EndFragment-->", {.context = false}),
-         "x &amp; y",
-         "<!--StartFragment-->x &amp; y<!--EndFragment-->"},
+         "x &amp; y", "<!--StartFragment-->x &amp; y<!--EndFragment-->"},
         {"lf_header_plain_digits_any_order_no_zero",
          HtmlFormat("<b><!--StartFragment-->改行<!--EndFragment--></b>",
                     {.fields = {"EndFragment", "StartFragment", "Version:0.9", "EndHTML",
@@ -111,16 +108,14 @@ const std::vector<HtmlCase>& HtmlCases() {
                      .lineEnd = "\n",
                      .padded = false,
                      .after = ""}),
-         "改行",
-         "<b><!--StartFragment-->改行<!--EndFragment--></b>"},
-        {"cr_header", HtmlFormat("<!--StartFragment-->a<!--EndFragment-->", {.lineEnd = "\r"}),
-         "a", "<!--StartFragment-->a<!--EndFragment-->"},
+         "改行", "<b><!--StartFragment-->改行<!--EndFragment--></b>"},
+        {"cr_header", HtmlFormat("<!--StartFragment-->a<!--EndFragment-->", {.lineEnd = "\r"}), "a",
+         "<!--StartFragment-->a<!--EndFragment-->"},
         // The header's offsets hold where the markers say otherwise.
         {"offsets_over_markers",
          "Version:0.9\r\nStartHTML:74\r\nEndHTML:105\r\nStartFragment:77\r\nEndFragment:85\r\n"
          "<p><b>x</b><!--StartFragment-->\r\n",
-         "<b>x</b>",
-         "<p><b>x</b><!--StartFragment-->"},
+         "<b>x</b>", "<p><b>x</b><!--StartFragment-->"},
         // Blocks are often larger than their HTML: offsets that count the
         // zero, or a block's rounding, end at the HTML's end.
         {"end_counts_the_zero",
@@ -143,14 +138,17 @@ const std::vector<HtmlCase>& HtmlCases() {
         {"fragment_beyond_the_block",
          "StartHTML:60\r\nEndHTML:62\r\nStartFragment:60\r\nEndFragment:63\r\nab", std::nullopt,
          "ab"},
-        {"end_before_start", "StartHTML:62\r\nEndHTML:60\r\nStartFragment:62\r\nEndFragment:61\r\nab",
-         std::nullopt, std::nullopt},
+        {"end_before_start",
+         "StartHTML:62\r\nEndHTML:60\r\nStartFragment:62\r\nEndFragment:61\r\nab", std::nullopt,
+         std::nullopt},
         {"not_numbers", "StartHTML:0x3c\r\nEndHTML:62\r\nStartFragment:\r\nEndFragment:1e3\r\nab",
          std::nullopt, std::nullopt},
-        {"fragment_of_no_context", "StartHTML:-1\r\nEndHTML:-1\r\nStartFragment:-1\r\nEndFragment:-1\r\nab",
-         std::nullopt, "ab"},
-        {"other_negatives", "StartHTML:-2\r\nEndHTML:62\r\nStartFragment:-0\r\nEndFragment:-5\r\nab",
-         std::nullopt, std::nullopt},
+        {"fragment_of_no_context",
+         "StartHTML:-1\r\nEndHTML:-1\r\nStartFragment:-1\r\nEndFragment:-1\r\nab", std::nullopt,
+         "ab"},
+        {"other_negatives",
+         "StartHTML:-2\r\nEndHTML:62\r\nStartFragment:-0\r\nEndFragment:-5\r\nab", std::nullopt,
+         std::nullopt},
         {"numbers_beyond_any_block",
          "StartHTML:99999999999999999999999\r\nEndHTML:18446744073709551617\r\n"
          "StartFragment:4294967296\r\nEndFragment:4294967297\r\nab",
@@ -171,8 +169,8 @@ TEST_P(HtmlParts, WritesWhatTheHeaderSaysOrRefuses) {
     // The sanitizers see a read past the block's end.
     const std::vector<char> block(c.block.begin(), c.block.end());
     const std::string_view bytes(block.data(), block.size());
-    for (const auto& [part, expected] : {std::pair{HtmlPart::kFragment, c.fragment},
-                                        std::pair{HtmlPart::kDocument, c.document}}) {
+    for (const auto& [part, expected] :
+         {std::pair{HtmlPart::kFragment, c.fragment}, std::pair{HtmlPart::kDocument, c.document}}) {
         const std::optional<std::string_view> got = HtmlFormatPart(bytes, part);
         ASSERT_EQ(got.has_value(), expected.has_value())
             << (part == HtmlPart::kFragment ? "fragment" : "document");

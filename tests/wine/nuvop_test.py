@@ -725,11 +725,12 @@ def end_owner(owner):
     owner.wait(timeout=TIMEOUT)
 
 
-def check_given_up(result, waited, bound, what):
+def check_given_up(result, waited, bound, what, message=None):
     """nuvop.exe gave up on the owner within bound seconds and a margin, with
-    its own report, and left the clipboard free for the next program."""
+    its own report (message, else the text's), and left the clipboard free
+    for the next program."""
     check(result.stdout == b"", f"{what}: something on standard output", result.stdout)
-    check_nuvop_report(result, "Exception", NOT_DELIVERED)
+    check_nuvop_report(result, "Exception", message or NOT_DELIVERED)
     check(waited < bound + 10, f"{what}: nuvop.exe ended {waited:.1f} s after its start, "
           f"its bound is {bound} s")
     opener = wine(tools.clipview, "open-within", "2")
@@ -750,6 +751,39 @@ def owner_that_never_renders_is_given_up():
             check_given_up(result, waited, SHORT_WAIT, f"{mode} {arguments}".strip())
         finally:
             end_owner(owner)
+
+
+def html_and_rtf_owners_given_up():
+    """An owner that never renders its HTML or RTF is given up on at the
+    bound, as for a text, with the report of what was asked for."""
+    for name, switch, message in [
+            ("HTML Format", "/M", "クリップボードの所有者から HTML を受け取ることができません."),
+            ("Rich Text Format", "/R", "クリップボードの所有者から RTF を受け取ることができません.")]:
+        owner = start_owner("promise-registered-silent", name, "60")
+        try:
+            started = time.monotonic()
+            result = run_nuvop(switch, program=tools.nuvop_short_wait)
+            waited = time.monotonic() - started
+            check_given_up(result, waited, SHORT_WAIT, switch, message)
+        finally:
+            end_owner(owner)
+
+
+def html_and_rtf_on_a_console():
+    """A console shows HTML as its characters (UTF-8 decoded) and RTF's bytes
+    through the ANSI code page, as they would show typed out."""
+    html = "<p>東京 café</p>".encode()
+    block = (b"StartHTML:%010d\r\nEndHTML:%010d\r\nStartFragment:%010d\r\nEndFragment:%010d\r\n"
+             % (92, 92 + len(html), 92, 92 + len(html))) + html + b"\0"
+    clipview("place", "registered:HTML Format:" + block.hex(),
+             "registered:Rich Text Format:" + b"{\\rtf1 \\'93\\'8c}\0".hex())
+    for code_page in (932, 437):
+        code, lines = on_console(nuvop_line("/M"), code_page)
+        check(code == 0, f"console {code_page} /M: exit status {code:#x}", lines)
+        check(lines == "<p>東京 café</p>\n", f"console {code_page} /M: other characters", repr(lines))
+    code, lines = on_console(nuvop_line("/R"), 932)
+    check(code == 0 and lines == "{\\rtf1 \\'93\\'8c}\n", "console /R: other characters",
+          repr(lines))
 
 
 def answer_after_the_bound_is_never_written():
@@ -882,6 +916,8 @@ CASES = {
         formats_of_a_promise_ask_for_nothing,
         lf_line_ends_of_text,
         picture_to_a_console_is_a_report,
+        html_and_rtf_owners_given_up,
+        html_and_rtf_on_a_console,
         renamed_copy_shows_its_unicode_name_on_a_console,
         file_list_on_console,
     ]},

@@ -63,6 +63,9 @@
 //                                 the same for a file list: promises CF_HDROP
 //                                 alone, no text format at all, and declines
 //                                 every request to render it
+//   clipview.exe promise-registered[-silent] NAME SECONDS
+//                                 the same for the registered format NAME
+//                                 alone; -silent takes no messages, as below
 //   clipview.exe promise-silent SECONDS
 //                                 the same, but takes no messages at all
 //   clipview.exe promise-stuck SECONDS
@@ -750,7 +753,8 @@ int Usage() {
     WriteErr(
         "usage: clipview.exe formats | text | wide | locale | digest | wide-digest | fill | empty"
         " | unicode HEX | picture | place ITEM... | dump | hold [SECONDS] | owner"
-        " | promise[-silent|-files] SECONDS | promise-stuck SECONDS | promise-late MS SECONDS"
+        " | promise[-silent|-files] SECONDS | promise-registered[-silent] NAME SECONDS"
+        " | promise-stuck SECONDS | promise-late MS SECONDS"
         " | ansi-only LOCALE SECONDS | hold-past-owner MS | open-within SECONDS"
         " | busy-span SECONDS\n");
     return 2;
@@ -816,6 +820,10 @@ int main(int argc, char** argv) {
             return Promise(seconds, true, CF_HDROP);
         }
         return command == "open-within" ? OpenWithin(seconds) : BusySpan(seconds);
+    }
+    if ((command == "promise-registered" || command == "promise-registered-silent") && argc == 4) {
+        return Promise(static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)),
+                       command == "promise-registered", RegisterClipboardFormatA(argv[2]));
     }
     if (command == "promise-stuck" && argc == 3) {
         return PromiseRendering(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)) * 1000,
