@@ -152,6 +152,49 @@ TEST(Placement, EachAllocationAndLockRefusedInTurn) {
     }
 }
 
+// A picture's items (PNG, CF_DIBV5, CF_DIB): every block is made before the
+// clipboard is emptied, so that one not had leaves the old content; a block
+// the system refuses is a failure too, never a success with a part placed.
+TEST(ItemPlacement, EachBlockNotHadOrRefusedIsAFailure) {
+    const std::vector<TClipboard::Item> items = {
+        {0xC105, "png"}, {sys::kDibV5Format, "v5"}, {sys::kDibFormat, "dib"}};
+    const auto place = [&items](const recording::Script& script) {
+        recording::Reset(script);
+        std::string kind;
+        try {
+            PlaceItemsOnClipboard(items);
+        } catch (const Failure& failure) {
+            kind = failure.kind;
+        }
+        FreeClipboard();
+        return kind;
+    };
+    EXPECT_EQ(place({}), "");
+    EXPECT_EQ(recording::Recorded().calls,
+              (Calls{"CreateOwnerWindow", "OpenClipboard", "GlobalAlloc 3", "GlobalLock",
+                     "GlobalUnlock", "GlobalAlloc 2", "GlobalLock", "GlobalUnlock",
+                     "GlobalAlloc 3", "GlobalLock", "GlobalUnlock", "EmptyClipboard",
+                     "SetClipboardData 49413", "SetClipboardData 17", "SetClipboardData 8",
+                     "CloseClipboard", "DestroyOwnerWindow"}));
+    for (int k = 1; k <= 3; ++k) {
+        for (const bool lock : {false, true}) {
+            SCOPED_TRACE((lock ? "lock " : "allocation ") + std::to_string(k));
+            recording::Script script;
+            (lock ? script.failingLock : script.failingAlloc) = k;
+            EXPECT_EQ(place(script), "EOutOfMemory");
+            const Calls& calls = recording::Recorded().calls;
+            EXPECT_EQ(std::count(calls.begin(), calls.end(), "EmptyClipboard"), 0);
+            EXPECT_EQ(recording::Recorded().liveBlocks, 0);
+            EXPECT_EQ(recording::Recorded().liveWindows, 0);
+        }
+    }
+    EXPECT_EQ(place({.setDataFails = true}), "EOutOfMemory");
+    const Calls& calls = recording::Recorded().calls;
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "EmptyClipboard"), 1);
+    EXPECT_EQ(recording::Recorded().liveBlocks, 0);
+    EXPECT_EQ(recording::Recorded().liveWindows, 0);
+}
+
 TEST(Placement, ClipboardCanBeUsedAgainAfterARefusal) {
     EXPECT_EQ(Place({.openFails = true}, "x"), "Exception");
     recording::Reset({});
