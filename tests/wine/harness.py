@@ -232,6 +232,24 @@ def x11_clipboard_text():
     return result.returncode, result.stdout, result.stderr
 
 
+def nuvop_after_x11_copy(target, data, *arguments):
+    """Copies data as target in an X11 client (xclip, which stays to serve
+    the selection until another program takes it), then runs nuvop.exe with
+    arguments until it succeeds: Wine sees X11 copies on a cadence of about
+    two seconds. Gives nuvop's last result."""
+    with open(os.path.join(SESSION, "display")) as display:
+        environment = dict(os.environ, DISPLAY=display.read().strip())
+    subprocess.run(["xclip", "-selection", "clipboard", "-t", target, "-i"], input=data,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment,
+                   timeout=TIMEOUT)
+    for _ in range(40):
+        result = wine(tools.nuvop, *arguments)
+        if result.returncode == 0:
+            break
+        subprocess.run(["sleep", "0.25"])
+    return result
+
+
 def fill_clipboard():
     clipview("fill")
     formats = set(clipboard_formats())

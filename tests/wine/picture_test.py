@@ -20,7 +20,7 @@ import sys
 import zlib
 
 from harness import (SESSION, TIMEOUT, check, check_report, clipboard_formats, clipboard_text,
-                     clipview, run_case_main, tools, wine)
+                     clipview, nuvop_after_x11_copy, run_case_main, tools, wine)
 
 NO_PICTURE = "クリップボードに画像がありません."
 UNREADABLE = "クリップボードの画像を読み取ることができません."
@@ -224,18 +224,7 @@ def piped_bmp_placed_as_a_picture():
 
 def picture_from_an_x11_program():
     png = png_file(2, 1, bytes([9, 8, 7, 255, 6, 5, 4, 255]), alpha=False)
-    with open(os.path.join(SESSION, "display")) as display:
-        environment = dict(os.environ, DISPLAY=display.read().strip())
-    # xclip stays to serve the selection until another program takes it.
-    subprocess.run(["xclip", "-selection", "clipboard", "-t", "image/png", "-i"], input=png,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment,
-                   timeout=TIMEOUT)
-    for _ in range(40):
-        back = wine(tools.nuvop, "/P")
-        if back.returncode == 0:
-            break
-        # Wine sees X11 copies on a cadence of about two seconds.
-        subprocess.run(["sleep", "0.25"])
+    back = nuvop_after_x11_copy("image/png", png, "/P")
     check(back.stdout == png, "nuvop /P did not give the X11 program's PNG", back.stdout[:40])
 
 

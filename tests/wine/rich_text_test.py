@@ -13,13 +13,12 @@ program's HTML comes through Wine's own "HTML Format".
 
 Needs the Wine session of the tests (NUVO_WINEPREFIX, NUVO_WINE_RUN set by CTest).
 """
-import os
 import subprocess
 import sys
 from collections import namedtuple
 
-from harness import (SESSION, TIMEOUT, WINE_RUN, check, check_report, clipview, row_cases,
-                     run_case_main, tools, wine)
+from harness import (TIMEOUT, WINE_RUN, check, check_report, clipview, nuvop_after_x11_copy,
+                     row_cases, run_case_main, tools, wine)
 
 NO_HTML = "クリップボードに HTML がありません."
 HTML_UNREADABLE = "クリップボードの HTML が壊れているため読み取ることができません."
@@ -177,18 +176,7 @@ def promised_and_declined():
 
 def html_from_an_x11_program():
     html = "<p>東京 <b>x</b></p>".encode()
-    with open(os.path.join(SESSION, "display")) as display:
-        environment = dict(os.environ, DISPLAY=display.read().strip())
-    # xclip stays to serve the selection until another program takes it.
-    subprocess.run(["xclip", "-selection", "clipboard", "-t", "text/html", "-i"], input=html,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=environment,
-                   timeout=TIMEOUT)
-    for _ in range(40):
-        back = wine(tools.nuvop, "/M")
-        if back.returncode == 0:
-            break
-        # Wine sees X11 copies on a cadence of about two seconds.
-        subprocess.run(["sleep", "0.25"])
+    back = nuvop_after_x11_copy("text/html", html, "/M")
     # Wine's block puts a line end after the program's HTML, inside the
     # fragment its header names.
     check(back.stdout.rstrip(b"\r\n") == html, "nuvop /M did not give the X11 program's HTML",
