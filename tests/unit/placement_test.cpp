@@ -19,19 +19,24 @@ using namespace std::string_literals;
 using namespace std::string_view_literals;
 using Calls = std::vector<std::string>;
 
-// Places text through the stand-in; returns the kind of the failure raised, or "".
-std::string Place(const recording::Script& script, std::string_view bytes) {
+// Runs place through the stand-in; returns the kind of the failure raised, or "".
+std::string KindRaised(const recording::Script& script, const std::function<void()>& place) {
     recording::Reset(script);
-    TextPieces text;
-    text.Append(bytes);
     std::string kind;
     try {
-        PlaceOnClipboard(text);
+        place();
     } catch (const Failure& failure) {
         kind = failure.kind;
     }
     FreeClipboard();
     return kind;
+}
+
+// Places text through the stand-in.
+std::string Place(const recording::Script& script, std::string_view bytes) {
+    TextPieces text;
+    text.Append(bytes);
+    return KindRaised(script, [&text] { PlaceOnClipboard(text); });
 }
 
 // The system's locale as CF_LOCALE, four bytes, least significant first.
@@ -159,15 +164,7 @@ TEST(ItemPlacement, EachBlockNotHadOrRefusedIsAFailure) {
     const std::vector<TClipboard::Item> items = {
         {0xC105, "png"}, {sys::kDibV5Format, "v5"}, {sys::kDibFormat, "dib"}};
     const auto place = [&items](const recording::Script& script) {
-        recording::Reset(script);
-        std::string kind;
-        try {
-            PlaceItemsOnClipboard(items);
-        } catch (const Failure& failure) {
-            kind = failure.kind;
-        }
-        FreeClipboard();
-        return kind;
+        return KindRaised(script, [&items] { PlaceItemsOnClipboard(items); });
     };
     EXPECT_EQ(place({}), "");
     EXPECT_EQ(recording::Recorded().calls,
