@@ -93,5 +93,32 @@ TEST(AppendUtf8, EncodesEveryUnitAndReplacesIllFormedOnes) {
     }
 }
 
+// A piece of UTF-8 never ends inside a sequence: cut there, a console would
+// show two U+FFFD for one character. Bytes that are no sequence cut anywhere.
+TEST(WholeUtf8Length, NeverEndsInsideASequence) {
+    const struct {
+        const char* name;
+        std::string_view text;
+        std::size_t limit;
+        std::size_t length;
+    } table[] = {
+        {"shorter_than_the_limit", "ab", 8, 2},
+        {"ascii", "abcdefgh", 4, 4},
+        {"after_a_whole_sequence",
+         "ab\xE6\x9D\xB1"
+         "cd",
+         5, 5},
+        {"inside_three_bytes", "abc\xE6\x9D\xB1", 5, 3},
+        {"after_its_lead", "abcd\xE6\x9D\xB1", 5, 4},
+        {"inside_four_bytes", "a\xF0\x9F\x98\x80", 4, 1},
+        {"four_bytes_whole", "\xF0\x9F\x98\x80z", 4, 4},
+        {"stray_continuation_bytes", "\x80\x80\x80\x80\x80", 4, 4},
+        {"lead_byte_of_a_cut_sequence", "ab\xE6z\x9Dyz", 4, 4},
+    };
+    for (const auto& row : table) {
+        EXPECT_EQ(WholeUtf8Length(row.text, row.limit), row.length) << row.name;
+    }
+}
+
 }  // namespace
 }  // namespace nuvo

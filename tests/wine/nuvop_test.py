@@ -784,6 +784,17 @@ def html_and_rtf_on_a_console():
     code, lines = on_console(nuvop_line("/R"), 932)
     check(code == 0 and lines == "{\\rtf1 \\'93\\'8c}\n", "console /R: other characters",
           repr(lines))
+    # The HTML is decoded 32 KiB at a time: a character on that edge stays whole.
+    html = b"a" * 32767 + "東京end".encode()
+    block = (b"StartHTML:%010d\r\nEndHTML:%010d\r\nStartFragment:%010d\r\nEndFragment:%010d\r\n"
+             % (92, 92 + len(html), 92, 92 + len(html))) + html + b"\0"
+    placed = wine(tools.clipview, "place", "-",
+                  stdin=("registered:HTML Format:" + block.hex() + "\n").encode())
+    check(placed.returncode == 0, "clipview place - failed", placed.stderr)
+    code, lines = on_console(nuvop_line("/M"), 932)
+    shown = lines.replace("\n", "")
+    check(code == 0 and shown.endswith("a" * 300 + "東京end"),
+          "console /M: a character on a piece's edge did not come out whole", repr(shown[-40:]))
 
 
 def answer_after_the_bound_is_never_written():

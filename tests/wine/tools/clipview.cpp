@@ -43,6 +43,8 @@
 //                                                   the format registered as
 //                                                   NAME, the bytes HEX
 //                                   picture         the 1x1 CF_DIB
+//                                 or, given "-" alone, those items on
+//                                 standard input, one a line
 //   clipview.exe dump             every format with its bytes, one line each,
 //                                 in enumeration order: "<number> <name> size
 //                                 <GlobalSize> crc32 <CRC-32>", or "<number>
@@ -109,10 +111,12 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "tool_common.h"
 
@@ -366,18 +370,24 @@ int PlaceOnly(UINT format, const void* bytes, SIZE_T size) {
     return 0;
 }
 
+std::string ReadAllInput() {
+    std::string read;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) &&
+           got != 0) {
+        read.append(buffer, got);
+    }
+    return read;
+}
+
 int PlaceUnicode(const char* hex) {
     std::string bytes;
     // "-": the hex digits come on standard input, for texts longer than a
     // command line can hold.
     std::string read;
     if (std::strcmp(hex, "-") == 0) {
-        char buffer[65536];
-        DWORD got = 0;
-        while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) &&
-               got != 0) {
-            read.append(buffer, got);
-        }
+        read = ReadAllInput();
         while (!read.empty() && (read.back() == '\n' || read.back() == '\r')) {
             read.pop_back();
         }
@@ -440,15 +450,30 @@ bool ItemOf(const std::string& item, UINT& format, std::string& bytes) {
     return true;
 }
 
-int Place(int count, char** items) {
+int Place(int count, char** arguments) {
     UINT formats[16];
     std::string blocks[16];
+    std::vector<std::string> items(arguments, arguments + count);
+    // "-" alone: the items come on standard input, one a line, for blocks
+    // longer than a command line can hold.
+    if (count == 1 && items[0] == "-") {
+        items.clear();
+        const std::string read = ReadAllInput();
+        for (std::size_t at = 0; at < read.size();) {
+            const std::size_t end = std::min(read.find_first_of("\r\n", at), read.size());
+            if (end > at) {
+                items.push_back(read.substr(at, end - at));
+            }
+            at = end + 1;
+        }
+        count = static_cast<int>(items.size());
+    }
     if (count > 16) {
         return Usage();
     }
     for (int i = 0; i < count; ++i) {
-        if (!ItemOf(items[i], formats[i], blocks[i])) {
-            WriteErr(std::string("clipview: cannot place ") + items[i] + "\n");
+        if (!ItemOf(items[static_cast<std::size_t>(i)], formats[i], blocks[i])) {
+            WriteErr("clipview: cannot place " + items[static_cast<std::size_t>(i)] + "\n");
             return 2;
         }
     }
@@ -604,17 +629,6 @@ HWND MakeRenderingWindow() {
     RegisterClassA(&windowClass);
     return CreateWindowExA(WS_EX_TOOLWINDOW, windowClass.lpszClassName, "", WS_POPUP, 0, 0, 0, 0,
                            nullptr, nullptr, windowClass.hInstance, nullptr);
-}
-
-std::string ReadAllInput() {
-    std::string read;
-    char buffer[65536];
-    DWORD got = 0;
-    while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), buffer, sizeof buffer, &got, nullptr) &&
-           got != 0) {
-        read.append(buffer, got);
-    }
-    return read;
 }
 
 // promise-stuck and promise-late: an owner that takes its messages and
