@@ -14,22 +14,12 @@ int main() {
     if (base == nullptr) {
         return 1;
     }
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size + 1);
-    char* to = block != nullptr ? static_cast<char*>(GlobalLock(block)) : nullptr;
-    if (to == nullptr) {
+    HGLOBAL block = floor_program::TextBlock(base, size);
+    if (block == nullptr) {
         return Fail("baseline: no memory for the block");
     }
-    CopyMemory(to, base, size);
-    to[size] = '\0';
-    HWND owner = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                 nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (!OpenClipboard(owner)) {
+    if (!floor_program::Place({{CF_TEXT, block}})) {
         return Fail("baseline: cannot open the clipboard");
     }
-    EmptyClipboard();
-    SetClipboardData(CF_TEXT, block);
-    GlobalUnlock(block);
-    CloseClipboard();
-    DestroyWindow(owner);
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <string>
 
 namespace floor_program {
@@ -57,6 +58,45 @@ inline const char* ReadAllInput(const char* program, SIZE_T& size) {
         }
         size += got;
     }
+}
+
+// A clipboard block holding size bytes from base and a terminating zero,
+// unlocked; null when the memory cannot be had.
+inline HGLOBAL TextBlock(const char* base, SIZE_T size) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size + 1);
+    char* to = block != nullptr ? static_cast<char*>(GlobalLock(block)) : nullptr;
+    if (to == nullptr) {
+        return nullptr;
+    }
+    CopyMemory(to, base, size);
+    to[size] = '\0';
+    GlobalUnlock(block);
+    return block;
+}
+
+// A format and its block, for Place.
+struct Item {
+    UINT format;
+    HGLOBAL block;
+};
+
+// Places the items as the clipboard's whole content in one open, under a
+// hidden owner window of the program's own; false when the clipboard cannot
+// be opened.
+template <std::size_t N>
+bool Place(const Item (&items)[N]) {
+    HWND owner = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!OpenClipboard(owner)) {
+        return false;
+    }
+    EmptyClipboard();
+    for (const Item& item : items) {
+        SetClipboardData(item.format, item.block);
+    }
+    CloseClipboard();
+    DestroyWindow(owner);
+    return true;
 }
 
 }  // namespace floor_program

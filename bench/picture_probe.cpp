@@ -18,6 +18,7 @@
 #include <psapi.h>
 
 #include "probe_timing.h"
+#include "tool_common.h"
 #include <zlib.h>
 
 #include <algorithm>
@@ -77,18 +78,11 @@ WholeRun RunWhole(const char* commandLine, const char* inputPath) {
                                FILE_SHARE_READ, &inherit, OPEN_EXISTING, 0, nullptr);
     HANDLE output =
         CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = output;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process = {};
-    std::string line = commandLine;
     WholeRun run;
     const double start = Now();
-    if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                       &process)) {
+    if (tool::StartWithHandles(commandLine, input, output, GetStdHandle(STD_ERROR_HANDLE),
+                               process)) {
         WaitForSingleObject(process.hProcess, INFINITE);
         run.ms = Now() - start;
         PROCESS_MEMORY_COUNTERS_EX counters = {};
@@ -99,12 +93,20 @@ WholeRun RunWhole(const char* commandLine, const char* inputPath) {
             run.privateMiB = static_cast<double>(counters.PeakPagefileUsage) / 1048576.0;
             run.workingSetMiB = static_cast<double>(counters.PeakWorkingSetSize) / 1048576.0;
         }
-        CloseHandle(process.hThread);
         CloseHandle(process.hProcess);
     }
     CloseHandle(input);
     CloseHandle(output);
     return run;
+}
+
+// The plain deflate nuvop's PNG is measured against: the rows at the level
+// the PNG writer uses.
+void DeflateRows(std::string_view rows) {
+    uLongf size = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<Bytef> out(size);
+    compress2(out.data(), &size, reinterpret_cast<const Bytef*>(rows.data()),
+              static_cast<uLong>(rows.size()), 2);
 }
 
 bool PlaceDib(const std::string& dib) {
@@ -165,13 +167,7 @@ int main(int argc, char** argv) {
     const std::string_view rows(dib.data() + 40, dib.size() - 40);
     std::string png;
     const double encode = MedianMs([&] { png = nuvo::EncodePng(*nuvo::DecodeDib(dib)); });
-    const auto deflateRows = [&] {
-        uLongf size = compressBound(static_cast<uLong>(rows.size()));
-        std::vector<Bytef> out(size);
-        compress2(out.data(), &size, reinterpret_cast<const Bytef*>(rows.data()),
-                  static_cast<uLong>(rows.size()), 2);
-    };
-    const double deflate = MedianMs(deflateRows);
+    const double deflate = MedianMs([&] { DeflateRows(rows); });
     std::printf(
         "nuvop /P part: DIB to PNG %8.1f ms, zlib level 2 of the rows %8.1f ms, ratio %.2f"
         " (PNG %zu bytes)\n",
@@ -209,10 +205,7 @@ int main(int argc, char** argv) {
                     const char* bytes = static_cast<const char*>(GlobalLock(block));
                     const std::string copy(bytes, GlobalSize(block));
                     GlobalUnlock(block);
-                    uLongf size = compressBound(static_cast<uLong>(copy.size() - 40));
-                    std::vector<Bytef> out(size);
-                    compress2(out.data(), &size, reinterpret_cast<const Bytef*>(copy.data() + 40),
-                              static_cast<uLong>(copy.size() - 40), 2);
+                    DeflateRows(std::string_view(copy).substr(40));
                 }
                 CloseClipboard();
             }

@@ -19,14 +19,10 @@ int main() {
     if (base == nullptr) {
         return 1;
     }
-    HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size + 1);
-    char* to = text != nullptr ? static_cast<char*>(GlobalLock(text)) : nullptr;
-    if (to == nullptr) {
+    HGLOBAL text = floor_program::TextBlock(base, size);
+    if (text == nullptr) {
         return Fail("utf8_floor: no memory for the text block");
     }
-    CopyMemory(to, base, size);
-    to[size] = '\0';
-    GlobalUnlock(text);
 
     // The reserve is at most 1.75 GiB, so the length fits an int. The decoder
     // refuses a length of zero: an empty input has the terminator alone.
@@ -47,15 +43,8 @@ int main() {
     wideTo[units] = L'\0';
     GlobalUnlock(wide);
 
-    HWND owner = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                 nullptr, GetModuleHandleA(nullptr), nullptr);
-    if (!OpenClipboard(owner)) {
+    if (!floor_program::Place({{CF_TEXT, text}, {CF_UNICODETEXT, wide}})) {
         return Fail("utf8_floor: cannot open the clipboard");
     }
-    EmptyClipboard();
-    SetClipboardData(CF_TEXT, text);
-    SetClipboardData(CF_UNICODETEXT, wide);
-    CloseClipboard();
-    DestroyWindow(owner);
     return 0;
 }

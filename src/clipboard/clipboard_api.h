@@ -20,6 +20,9 @@ inline constexpr unsigned kFileListFormat = 15;     // CF_HDROP
 inline constexpr unsigned kDibFormat = 8;           // CF_DIB
 inline constexpr unsigned kDibV5Format = 17;        // CF_DIBV5
 inline constexpr unsigned kLocaleFormat = 16;       // CF_LOCALE
+// The registered format of a picture as a PNG file, as browsers, office
+// programs and screenshot tools place it.
+inline constexpr char kPngFormatName[] = "PNG";
 
 // The private hidden owner window (class registered on first use); null when
 // no window can be made.

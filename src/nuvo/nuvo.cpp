@@ -32,7 +32,7 @@ void PlacePictureFile(std::string& file, const std::optional<nuvo::Picture>& pic
     std::string().swap(file);
     const std::string dibV5 = EncodeDibV5(*picture);
     const std::string dib = EncodeDib24(*picture);
-    const unsigned pngFormat = sys::RegisterFormat("PNG");
+    const unsigned pngFormat = sys::RegisterFormat(sys::kPngFormatName);
     std::vector<TClipboard::Item> items;
     if (pngFormat != 0) {
         items.push_back({pngFormat, png});

@@ -167,11 +167,10 @@ void WritePicture(Sink& sink, FetchWorker& worker) {
     if (sink.Form() == OutputForm::kConsole) {
         throw Failure{"Exception", kPictureToConsoleMessage, 0, NUVO_HERE};
     }
-    FetchResult result =
-        FetchBlock(worker,
-                   {{{.registeredName = "PNG"}, {.standard = {sys::kDibV5Format, sys::kDibFormat}}},
-                    kNoPictureMessage,
-                    kPictureNotDeliveredMessage});
+    FetchResult result = FetchBlock(worker, {{{.registeredName = sys::kPngFormatName},
+                                              {.standard = {sys::kDibV5Format, sys::kDibFormat}}},
+                                             kNoPictureMessage,
+                                             kPictureNotDeliveredMessage});
     if (result.blockChoice == 0) {
         sink.Binary(result.block);
         return;

@@ -58,6 +58,9 @@ std::pair<unsigned, std::optional<std::string_view>> Mark(int index,
     return {recording::kMarkFormats[index], value};
 }
 
+// The text "public", copied out (without its zero).
+const Calls kPublicCopied = {"GetClipboardData 1", "GlobalSize", "GlobalLock", "TakeMemory 6",
+                             "GlobalUnlock"};
 const Calls kMarksAbsent = {"IsClipboardFormatAvailable 49409", "IsClipboardFormatAvailable 49410",
                             "IsClipboardFormatAvailable 49411", "IsClipboardFormatAvailable 49412"};
 
@@ -170,10 +173,7 @@ const FetchCase kFetches[] = {
      kWatched,
      {.textItem = "public\0"sv},
      FetchOutcome::kText,
-     Join({kOpen,
-           kMarksAbsent,
-           {"GetClipboardData 1", "GlobalSize", "GlobalLock", "TakeMemory 6", "GlobalUnlock"},
-           kClose})},
+     Join({kOpen, kMarksAbsent, kPublicCopied, kClose})},
 };
 
 // The watch's fetch with the content last skipped as private: private
@@ -211,20 +211,12 @@ const FetchCase kAfterPrivate[] = {
      kWatchedAfterPrivate,
      {.textItem = "public\0"sv, .formats = {1}, .clipboardOwner = &OwnerWindow},
      FetchOutcome::kText,
-     Join({kOpen,
-           kMarksAbsent,
-           kDescribed,
-           {"GetClipboardData 1", "GlobalSize", "GlobalLock", "TakeMemory 6", "GlobalUnlock"},
-           kClose})},
+     Join({kOpen, kMarksAbsent, kDescribed, kPublicCopied, kClose})},
     {"copied_by_a_program_gone_already",
      {.textFormat = sys::kTextFormat, .privacy = &kPrivacy, .lastPrivate = &kLongAgo},
      {.textItem = "public\0"sv, .formats = {1}},
      FetchOutcome::kText,
-     Join({kOpen,
-           kMarksAbsent,
-           kDescribed,
-           {"GetClipboardData 1", "GlobalSize", "GlobalLock", "TakeMemory 6", "GlobalUnlock"},
-           kClose})},
+     Join({kOpen, kMarksAbsent, kDescribed, kPublicCopied, kClose})},
     {"another_program_copied",
      kWatchedAfterPrivate,
      {.textItem = "public\0"sv, .formats = {1, 13}},

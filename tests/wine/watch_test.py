@@ -217,10 +217,14 @@ def check_records(got, expected, what=""):
     check(got == expected, f"{what}: wrong records", f"expected {expected!r}", f"got      {got!r}")
 
 
+def check_ctrl_c_status(status, err):
+    check(status == CONTROL_C_EXIT, f"exit status {status} after Ctrl+C, expected {CONTROL_C_EXIT}",
+          err.decode("cp932", errors="replace"))
+
+
 def check_ended_by_ctrl_c(watch):
     status, ms, err = watch.stop()
-    check(status == CONTROL_C_EXIT, f"exit status {status} after Ctrl+C, expected {CONTROL_C_EXIT}",
-          err)
+    check_ctrl_c_status(status, err)
     check(err == b"", "something on standard error", err)
     # A watch still running 10 s after the event is ended by watch_run.exe,
     # whose status then says timeout: a hang fails the status above.
@@ -740,8 +744,7 @@ def run_slow_reader(row):
     got += watch.output[before_stop:]
     print(f"{len(got)} of {len(expected)} bytes read, {read_for:.1f} s after the Ctrl+C; "
           f"the watch ended {ms} ms after the event")
-    check(status == CONTROL_C_EXIT, f"exit status {status} after Ctrl+C, expected "
-          f"{CONTROL_C_EXIT}", err.decode("cp932", errors="replace"))
+    check_ctrl_c_status(status, err)
     check(err == b"", "something on standard error", err)
     if row.reads_on:
         check(len(got) >= len(expected), f"the record was cut after {len(got)} of "
@@ -861,8 +864,7 @@ def reported_late_renderer(program, bound, owner_seconds):
         got = watch.records_until_marker()
         check_records(got, framed([b"before", b"after"]), "after the report")
         status, _, err = watch.stop()
-    check(status == CONTROL_C_EXIT, f"exit status {status} after Ctrl+C, expected {CONTROL_C_EXIT}",
-          err.decode("cp932", errors="replace"))
+    check_ctrl_c_status(status, err)
     # Exactly one report, and nothing else.
     check_report(err, "Exception", NOT_DELIVERED, module="nuvop.exe")
 
@@ -894,8 +896,7 @@ def answer_after_the_bound_is_never_written():
         got = watch.records_until_marker()
         check_records(got, framed([b"before", b"after"]), "after the late answer")
         status, _, err = watch.stop()
-    check(status == CONTROL_C_EXIT, f"exit status {status} after Ctrl+C, expected {CONTROL_C_EXIT}",
-          err.decode("cp932", errors="replace"))
+    check_ctrl_c_status(status, err)
     check_report(err, "Exception", NOT_DELIVERED, module="nuvop.exe")
 
 
