@@ -3,13 +3,15 @@
 
 Usage: run_bench.py BUILD_DIR [--runs N] [--rounds N] [--quick] [--parts nuvo,nuvop]
                     [--cases lf80,crlf80,one,single,sjis,utf8] [--modes whole,/T,/H]
-                    [--other-nuvo NUVO_EXE] [--other-nuvop NUVOP_EXE]
+                    [--other-nuvo NUVO_EXE] [--other-nuvop NUVOP_EXE] [--least]
                     [--hold-of NUVOP_EXE]
 
 Generates the inputs in BUILD_DIR/bench-inputs and starts a Wine session of
 its own. For every input and mode of nuvo.exe it runs rounds: in each round
 nuvo.exe, another build's nuvo.exe (--other-nuvo), the plain copy program
-(baseline.exe, the floor) and, for UTF-8 text, the copy program that adds the
+(baseline.exe, the floor), with --least the least a copy can do
+(least_copy.exe: told the input's size, it reads straight into the
+clipboard's block) and, for UTF-8 text, the copy program that adds the
 system decoder's Unicode form (utf8_floor.exe) each take the input once
 through a pipe, in an order that turns from round to round, so that all of
 them meet the same load of a shared machine. A first run of each, not timed,
@@ -309,9 +311,10 @@ def ratio_figures(values):
     return statistics.median(values), min(values), max(values)
 
 
-def bench_nuvo(wine, build, cases, modes, rounds, other=None):
+def bench_nuvo(wine, build, cases, modes, rounds, other=None, least=False):
     """For every case and mode, rounds of nuvo.exe, the other build's nuvo.exe
-    (with other), the plain floor and for UTF-8 text the UTF-8 floor, each
+    (with other), the plain floor, with least the least copy, and for UTF-8
+    text the UTF-8 floor, each
     once per round in an order that turns from round to round. Before the
     rounds each program runs once untimed, which also warms the input's
     pages, and what it placed is read back: CF_TEXT's size and CRC-32 for
@@ -320,6 +323,7 @@ def bench_nuvo(wine, build, cases, modes, rounds, other=None):
     nuvo = os.path.join(build, "nuvo.exe")
     floor = os.path.join(build, "bench", "baseline.exe")
     utf8_floor = os.path.join(build, "bench", "utf8_floor.exe")
+    least_copy = os.path.join(build, "bench", "least_copy.exe")
     print("nuvo = %s" % nuvo)
     if other:
         print("other = %s" % other)
@@ -336,6 +340,9 @@ def bench_nuvo(wine, build, cases, modes, rounds, other=None):
             if other:
                 programs.append(("other", other, args, nuvo_input))
             programs.append(("floor", floor, [], floor_input))
+            if least:
+                programs.append(("least", least_copy, [str(os.path.getsize(floor_input))],
+                                 floor_input))
             if short == "utf8":
                 programs.append(("u8floor", utf8_floor, [], floor_input))
             print("running %s %s: %s ..." % (short, mode, ", ".join(n for n, _, _, _ in programs)),
@@ -352,7 +359,7 @@ def bench_nuvo(wine, build, cases, modes, rounds, other=None):
                     results[name].append(wine.timed(program, program_args, ["cat", feed]))
             rows.append((short, mode, [n for n, _, _, _ in programs], results, placed))
 
-    columns = [n for n in ("nuvo", "other", "floor", "u8floor")
+    columns = [n for n in ("nuvo", "other", "floor", "least", "u8floor")
                if any(n in names for _, _, names, _, _ in rows)]
 
     def cell(results, name, figure):
@@ -398,6 +405,8 @@ def bench_nuvo(wine, build, cases, modes, rounds, other=None):
             pairs += [("other", "floor"), ("nuvo", "other")]
             if short == "utf8":
                 pairs.insert(2, ("other", "u8floor"))
+        if least:
+            pairs += [("least", "floor"), ("nuvo", "least")]
         for a, b in pairs:
             median, low, high = ratio_figures([x[0] / y[0] for x, y in zip(results[a], results[b])])
             peak = max(r[1] for r in results[a]) / max(r[1] for r in results[b])
@@ -435,6 +444,8 @@ def main():
                         help="another build's nuvo.exe, timed in the same rounds as this one's")
     parser.add_argument("--other-nuvop", metavar="NUVOP_EXE",
                         help="another build's nuvop.exe, timed in the same rounds as this one's")
+    parser.add_argument("--least", action="store_true",
+                        help="also time least_copy.exe, the least a copy can do, in the rounds")
     parser.add_argument("--hold-of", metavar="NUVOP_EXE",
                         help="only the clipboard's hold time, of this nuvop.exe (another build's)")
     options = parser.parse_args()
@@ -469,7 +480,7 @@ def main():
     wine.start()
     try:
         if "nuvo" in parts:
-            bench_nuvo(wine, build, cases, modes, rounds, other_nuvo)
+            bench_nuvo(wine, build, cases, modes, rounds, other_nuvo, options.least)
             if not options.cases:
                 bench_tail(wine, build, options.quick)
         if "nuvop" in parts:

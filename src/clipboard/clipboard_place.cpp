@@ -135,15 +135,17 @@ void TClipboard::PlaceTextBlock(TextPieces& text) {
     if (to == nullptr) {
         RaiseOutOfMemory(NUVO_HERE);
     }
-    // Whether the text is all ASCII is seen as it is copied; only other text
-    // is looked at again, for its Unicode form.
-    std::size_t asciiLength = 0;
-    bool allAscii = true;
+    // Whether the text is all ASCII is known from its capture, or else seen
+    // as it is copied; only other text is looked at again, for its Unicode
+    // form.
+    const bool knownAscii = text.KnownAsciiLength() == text.Size();
+    std::size_t asciiLength = knownAscii ? text.Size() : 0;
+    bool measuring = !knownAscii;
     text.Drain([&](std::string_view piece) {
-        if (allAscii) {
+        if (measuring) {
             const std::size_t n = CopyMeasuringAscii(to, piece);
             asciiLength += n;
-            allAscii = n == piece.size();
+            measuring = n == piece.size();
         } else {
             std::memcpy(to, piece.data(), piece.size());
         }
