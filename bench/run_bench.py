@@ -17,7 +17,9 @@ through a pipe, in an order that turns from round to round, so that all of
 them meet the same load of a shared machine. A first run of each, not timed,
 reads back what it placed. It prints the median wall time and the peak
 resident memory (GNU time) of each program, then per input the same-round
-time ratios (median and range) and the ratio of the peaks. Without --cases it
+time ratios (median and range), the ratio of the peaks and the median
+same-round ratio of processor time (the program's and its Wine loader's,
+not the Wine server's), which a shared machine's load shakes less. Without --cases it
 then measures tail mode's memory over a long stream and /H on an endless one.
 Then it places 100 MiB and 1 GiB of text on the clipboard and has nuvop.exe and
 the baseline output program (one WriteFile) write it to a file and to a pipe,
@@ -105,9 +107,13 @@ class Wine:
         subprocess.run([self.session, "stop"], env=self.env)
 
     def timed(self, program, args, feed):
-        """Runs program under Wine with feed's bytes on a pipe; returns (seconds, peak KiB, status)."""
+        """Runs program under Wine with feed's bytes on a pipe; returns (seconds, peak KiB,
+        status, processor seconds). The processor time is the program's and its Wine
+        loader's, user and system, not the Wine server's: the part of the run that the
+        program's own work decides, less shaken by the load of a shared machine."""
         with tempfile.NamedTemporaryFile("r", suffix=".time") as report:
-            command = ["/usr/bin/time", "-f", "%e %M", "-o", report.name, self.run_script, program] + args
+            command = ["/usr/bin/time", "-f", "%e %M %U %S", "-o", report.name, self.run_script,
+                       program] + args
             source = subprocess.Popen(feed, stdout=subprocess.PIPE)
             started = time.monotonic()
             status = subprocess.run(command, stdin=source.stdout, env=self.env,
@@ -117,7 +123,7 @@ class Wine:
             source.kill()
             source.wait()
             fields = report.read().split()
-            return wall, int(fields[-1]), status
+            return wall, int(fields[-3]), status, float(fields[-2]) + float(fields[-1])
 
     def timed_output(self, program, target, path):
         """Runs program under Wine with its standard output on target ("file":
@@ -394,8 +400,11 @@ def bench_nuvo(wine, build, cases, modes, rounds, other=None, least=False):
               "system's conversion of it)")
 
     print()
-    print("same-round time ratios (median, min-max over the rounds) and the ratio of the peaks")
-    print("%-7s %-5s %-14s %7s %7s %7s %7s" % ("case", "mode", "ratio", "median", "min", "max", "peak"))
+    print("same-round time ratios (median, min-max over the rounds), the ratio of the peaks, and "
+          "the median same-round ratio of processor time (cpu: user and system, the Wine "
+          "server's left out)")
+    print("%-7s %-5s %-14s %7s %7s %7s %7s %7s" % ("case", "mode", "ratio", "median", "min", "max",
+                                                  "peak", "cpu"))
     for short, mode, names, results, placed in rows:
         pairs = []
         if short == "utf8":
@@ -410,8 +419,10 @@ def bench_nuvo(wine, build, cases, modes, rounds, other=None, least=False):
         for a, b in pairs:
             median, low, high = ratio_figures([x[0] / y[0] for x, y in zip(results[a], results[b])])
             peak = max(r[1] for r in results[a]) / max(r[1] for r in results[b])
-            print("%-7s %-5s %-14s %7.3f %7.3f %7.3f %7.2f" % (short, mode, a + "/" + b, median, low,
-                                                           high, peak))
+            cpu = statistics.median(x[3] / y[3] for x, y in zip(results[a], results[b])
+                                    if y[3] > 0)
+            print("%-7s %-5s %-14s %7.3f %7.3f %7.3f %7.2f %7.3f" % (
+                short, mode, a + "/" + b, median, low, high, peak, cpu))
 
 
 def bench_tail(wine, build, quick):
@@ -422,9 +433,9 @@ def bench_tail(wine, build, quick):
     print("tail mode, memory against input size (generated stream, no file):")
     for label, count in (("1 MiB", 1 * MIB), ("256 MiB", 256 * MIB) if quick else ("4 GiB", 1 << 32)):
         feed = ["sh", "-c", "yes %s | head -c %d" % ("x" * 79, count)]
-        t, peak, status = wine.timed(nuvo, ["/T"], feed)
+        t, peak, status, _ = wine.timed(nuvo, ["/T"], feed)
         print("  /T over %-6s of 80-byte lines: %7.2f s, peak %7.1f MiB, exit %d" % (label, t, peak / 1024, status))
-    t, peak, status = wine.timed(nuvo, ["/H"], ["yes"])
+    t, peak, status, _ = wine.timed(nuvo, ["/H"], ["yes"])
     print("  yes | nuvo /H: %.2f s, exit %d, clipboard block %d bytes" % (t, status, wine.clipboard_size()))
 
 
