@@ -33,11 +33,11 @@
 namespace {
 
 using probe::MedianMs;
+using probe::MedianOfRounds;
 using probe::Now;
 
 void Print(const char* stage, double ms, std::size_t bytes) {
-    std::printf("%-34s %9.2f ms %9.1f MiB/s\n", stage, ms,
-                static_cast<double>(bytes) / (1 << 20) / (ms / 1000.0));
+    probe::PrintStage(34, stage, ms, bytes);
 }
 
 // nuvo's whole-mode capture over bytes in memory, as it runs over a pipe
@@ -51,18 +51,6 @@ void Capture(std::string_view input, nuvo::TextPieces& text) {
         return nuvo::ReadResult{n, 0};
     });
     nuvo::CaptureInput(reader, false, false, text);
-}
-
-// The median of five rounds of a stage that times itself, for stages whose
-// set-up stays off the clock.
-template <typename Stage>
-double MedianOfRounds(Stage stage) {
-    double times[5];
-    for (double& ms : times) {
-        ms = stage();
-    }
-    std::sort(times, times + 5);
-    return times[2];
 }
 
 }  // namespace

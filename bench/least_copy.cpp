@@ -28,8 +28,9 @@ int main(int argc, char** argv) {
     // 64 KiB reads, as the floor's: a pipe gives no more at a time.
     constexpr SIZE_T kReadSize = 64 * 1024;
     while (got < size &&
-           ReadFile(input, to + got, static_cast<DWORD>(size - got < kReadSize ? size - got : kReadSize),
-                    &read, nullptr) &&
+           ReadFile(input, to + got,
+                    static_cast<DWORD>(size - got < kReadSize ? size - got : kReadSize), &read,
+                    nullptr) &&
            read != 0) {
         got += read;
     }

@@ -26,8 +26,7 @@ using probe::MedianMs;
 using probe::Now;
 
 void Print(const char* stage, double ms, std::size_t bytes) {
-    std::printf("%-28s %9.2f ms %9.1f MiB/s\n", stage, ms,
-                static_cast<double>(bytes) / (1 << 20) / (ms / 1000.0));
+    probe::PrintStage(28, stage, ms, bytes);
 }
 
 HGLOBAL Block(std::size_t size) { return GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size); }
