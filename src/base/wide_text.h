@@ -18,6 +18,9 @@ std::size_t WidePieceLength(std::u16string_view text, std::size_t largest);
 // second byte: bytes itself when every double-byte character in it is whole.
 std::size_t WholeCharacterLength(std::string_view bytes, const LeadBytes& lead);
 
+// The code page number of UTF-8.
+inline constexpr unsigned kUtf8CodePage = 65001;
+
 // The length of the longest start of utf8, at most limit bytes (limit >= 4),
 // that does not end inside a UTF-8 sequence: a piece that ends there decodes
 // as the whole does.

@@ -73,8 +73,6 @@ std::size_t CopyPieceLength(std::string_view text, std::size_t limit, bool unico
 
 namespace {
 
-constexpr unsigned kUtf8CodePage = 65001;
-
 // The bytes decoded at once for a text that is handed over decoded.
 constexpr std::size_t kDecodedPieceSize = 32 * 1024;
 

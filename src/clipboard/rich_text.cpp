@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "clipboard/clipboard.h"
 
 namespace nuvo {
 
@@ -118,6 +119,7 @@ std::optional<std::int64_t> Resolve(const Offset& offset, std::size_t blockSize,
 }  // namespace
 
 std::optional<std::string_view> HtmlFormatPart(std::string_view block, HtmlPart part) {
+    // The HTML ends at the block's first zero, as the RTF does.
     const std::string_view html = RtfText(block);
     const HtmlHeader header = ReadHeader(html);
     const bool document = part == HtmlPart::kDocument;
@@ -136,13 +138,11 @@ std::optional<std::string_view> HtmlFormatPart(std::string_view block, HtmlPart 
     return html.substr(first, last - first);
 }
 
-// Both formats end at their first zero: programs place the zero, and
-// often more bytes after it, since a block may be larger than asked for.
+// Both formats end at their first zero, as a text block does: programs
+// place the zero, and often more bytes after it, since a block may be larger
+// than asked for.
 std::string_view RtfText(std::string_view block) {
-    const void* zero = block.empty() ? nullptr : std::memchr(block.data(), '\0', block.size());
-    return block.substr(0, zero != nullptr ? static_cast<std::size_t>(
-                                                 static_cast<const char*>(zero) - block.data())
-                                           : block.size());
+    return TextInBlock(block.data(), block.size(), false);
 }
 
 }  // namespace nuvo

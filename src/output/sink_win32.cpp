@@ -17,7 +17,6 @@ namespace {
 // converted at once: never the room of a whole large text.
 constexpr std::size_t kGathered = 64 * 1024;
 constexpr std::size_t kConvertedUnits = 32 * 1024;
-constexpr unsigned kUtf8CodePage = 65001;
 
 std::u16string_view AsUnits(std::string_view bytes) {
     return {reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2};

@@ -161,18 +161,19 @@ TEST(Placement, EachAllocationAndLockRefusedInTurn) {
 // clipboard is emptied, so that one not had leaves the old content; a block
 // the system refuses is a failure too, never a success with a part placed.
 TEST(ItemPlacement, EachBlockNotHadOrRefusedIsAFailure) {
-    const std::vector<TClipboard::Item> items = {
-        {0xC105, "png"}, {sys::kDibV5Format, "v5"}, {sys::kDibFormat, "dib"}};
+    const std::vector<TClipboard::Item> items = {{recording::kBlockFormats[0], "png"},
+                                                 {sys::kDibV5Format, "v5"},
+                                                 {sys::kDibFormat, "dib"}};
     const auto place = [&items](const recording::Script& script) {
         return KindRaised(script, [&items] { PlaceItemsOnClipboard(items); });
     };
     EXPECT_EQ(place({}), "");
     EXPECT_EQ(recording::Recorded().calls,
               (Calls{"CreateOwnerWindow", "OpenClipboard", "GlobalAlloc 3", "GlobalLock",
-                     "GlobalUnlock", "GlobalAlloc 2", "GlobalLock", "GlobalUnlock",
-                     "GlobalAlloc 3", "GlobalLock", "GlobalUnlock", "EmptyClipboard",
-                     "SetClipboardData 49413", "SetClipboardData 17", "SetClipboardData 8",
-                     "CloseClipboard", "DestroyOwnerWindow"}));
+                     "GlobalUnlock", "GlobalAlloc 2", "GlobalLock", "GlobalUnlock", "GlobalAlloc 3",
+                     "GlobalLock", "GlobalUnlock", "EmptyClipboard", "SetClipboardData 49413",
+                     "SetClipboardData 17", "SetClipboardData 8", "CloseClipboard",
+                     "DestroyOwnerWindow"}));
     for (int k = 1; k <= 3; ++k) {
         for (const bool lock : {false, true}) {
             SCOPED_TRACE((lock ? "lock " : "allocation ") + std::to_string(k));
