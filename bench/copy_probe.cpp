@@ -8,7 +8,7 @@
 //   - the floor's hand-over of that block (open, empty, SetClipboardData,
 //     close);
 //   - nuvo's copy of its pieces into a fresh block, with the look for high
-//     bytes and without it (a text its capture marked all ASCII);
+//     bytes that placement makes, and without it (memcpy alone);
 //   - nuvo's placement of its pieces (that copy, CF_LOCALE, the hand-over,
 //     the close).
 // Prints one line per stage, "<stage> <ms> <MiB/s>", the read first. What a
@@ -102,10 +102,10 @@ int main() {
 
     // nuvo's copy of its pieces into a fresh block, as placement makes it,
     // the pieces given back as they are copied; the hand-over left out. With
-    // the look for high bytes, as for a text that capture did not mark all
-    // ASCII; and without it, memcpy alone, as for one that it marked.
+    // the look for high bytes, as placement makes it, and without it,
+    // memcpy alone: what the look costs.
     for (const bool look : {true, false}) {
-        Print(look ? "nuvo: copy into a block, with look" : "  the same, text marked ASCII",
+        Print(look ? "nuvo: copy into a block, with look" : "  the same, memcpy alone",
               MedianOfRounds([&] {
                   Capture(input, text);
                   const double start = Now();

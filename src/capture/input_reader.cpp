@@ -50,7 +50,6 @@ void InputReader::ReadAllLines(TextPieces& text) {
     // first line, even in empty input; after an LF, any byte but a Ctrl+Z
     // begins the next one, a CR that is then dropped included.
     bool lineOpen = true;
-    bool high = text.KnownAsciiLength() != text.Size();
     for (;;) {
         if (pos_ == end_ && !Fill()) {
             break;
@@ -66,7 +65,6 @@ void InputReader::ReadAllLines(TextPieces& text) {
         // instructions on such input.
         for (;;) {
             const ExpandResult copied = CopyExpandingLineEnds(from, end, out);
-            high = high || copied.high;
             if (copied.stop != from) {
                 lineOpen = copied.stop[-1] != '\n';
             }
@@ -87,9 +85,6 @@ void InputReader::ReadAllLines(TextPieces& text) {
     }
     if (lineOpen) {
         text.Append("\r\n");
-    }
-    if (!high) {
-        text.MarkAscii();
     }
 }
 

@@ -85,9 +85,7 @@ public:
     // Every line to the end of the input, each followed by CR LF, appended
     // to text: the same as reading line after line, skipping each line end,
     // until at the end, but a buffer at a time, since whole mode keeps every
-    // byte. A text that was known to be ASCII and got only ASCII is marked
-    // so (TextPieces::MarkAscii), from what the copy saw on the way. The
-    // check for a failed read is left to the caller.
+    // byte. The check for a failed read is left to the caller.
     void ReadAllLines(TextPieces& text);
 
     // Consumes the LF that stopped ReadLine; nothing at the end of the input.

@@ -9,9 +9,6 @@ namespace nuvo {
 struct ExpandResult {
     const char* stop;  // the CR or Ctrl+Z that stopped the copy, or the end
     char* out;         // the end of what was written
-    // False only when every byte copied is ASCII (below 0x80). It may be true
-    // for ASCII bytes as well, for a byte the copy looked at but did not copy.
-    bool high;
 };
 
 inline bool IsLineByte(char byte) { return byte == '\n' || byte == '\r' || byte == '\x1A'; }
@@ -24,9 +21,7 @@ inline const char* FindLineByteBytewise(const char* from, const char* end) {
 }
 
 inline ExpandResult CopyExpandingBytewise(const char* from, const char* end, char* out) {
-    unsigned char seen = 0;
     for (; from != end; ++from) {
-        seen |= static_cast<unsigned char>(*from);
         if (*from == '\n') {
             *out++ = '\r';
             *out++ = '\n';
@@ -36,13 +31,11 @@ inline ExpandResult CopyExpandingBytewise(const char* from, const char* end, cha
             *out++ = *from;
         }
     }
-    return {from, out, (seen & 0x80) != 0};
+    return {from, out};
 }
 
 // Whole mode's inner loop: copies [from, end) to out with every LF written as
-// CR LF, up to the first CR or Ctrl+Z, and tells whether it met a high byte,
-// so that text found all ASCII is not looked at again. It works sixteen bytes
-// at a time and
+// CR LF, up to the first CR or Ctrl+Z. It works sixteen bytes at a time and
 // may read up to 16 bytes past end and write up to 32 bytes past what it
 // reports: out must have room for 2 * (end - from) + 32 bytes.
 ExpandResult CopyExpandingLineEnds(const char* from, const char* end, char* out);

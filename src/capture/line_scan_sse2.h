@@ -64,12 +64,8 @@ NUVO_SSE2 inline ExpandResult CopyExpandingSse2(const char* from, const char* en
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i ctrlZ = _mm_set1_epi8('\x1A');
-    // Every block loaded, OR-ed together: its high bits say whether a byte
-    // of 0x80 or above went by, at one instruction a block.
-    __m128i seen = _mm_setzero_si128();
     while (end - from >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        seen = _mm_or_si128(seen, bytes);
         unsigned lines = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
         const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(
             _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, ctrlZ))));
@@ -95,12 +91,11 @@ NUVO_SSE2 inline ExpandResult CopyExpandingSse2(const char* from, const char* en
                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece)));
         out += from + limit - piece;
         if (limit < 16) {
-            return {from + limit, out, _mm_movemask_epi8(seen) != 0};
+            return {from + limit, out};
         }
         from += 16;
     }
-    const ExpandResult rest = CopyExpandingBytewise(from, end, out);
-    return {rest.stop, rest.out, rest.high || _mm_movemask_epi8(seen) != 0};
+    return CopyExpandingBytewise(from, end, out);
 }
 
 }  // namespace nuvo

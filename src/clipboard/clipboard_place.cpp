@@ -135,17 +135,15 @@ void TClipboard::PlaceTextBlock(TextPieces& text) {
     if (to == nullptr) {
         RaiseOutOfMemory(NUVO_HERE);
     }
-    // Whether the text is all ASCII is known from its capture, or else seen
-    // as it is copied; only other text is looked at again, for its Unicode
-    // form.
-    const bool knownAscii = text.KnownAsciiLength() == text.Size();
-    std::size_t asciiLength = knownAscii ? text.Size() : 0;
-    bool measuring = !knownAscii;
+    // Whether the text is all ASCII is seen as it is copied; only other text
+    // is looked at again, for its Unicode form.
+    std::size_t asciiLength = 0;
+    bool allAscii = true;
     text.Drain([&](std::string_view piece) {
-        if (measuring) {
+        if (allAscii) {
             const std::size_t n = CopyMeasuringAscii(to, piece);
             asciiLength += n;
-            measuring = n == piece.size();
+            allAscii = n == piece.size();
         } else {
             std::memcpy(to, piece.data(), piece.size());
         }

@@ -80,7 +80,6 @@ void TextPieces::Reset() {
     cursor_ = nullptr;
     room_ = 0;
     size_ = 0;
-    knownAscii_ = 0;
 }
 
 }  // namespace nuvo

@@ -94,14 +94,6 @@ public:
         size_ += n;
     }
 
-    // What a writer saw as the bytes went in, kept so that they need not be
-    // looked at again: MarkAscii says that every byte the text holds now is
-    // ASCII (below 0x80), and KnownAsciiLength is how many bytes, from the
-    // start, the last mark covered. Bytes appended later are not covered;
-    // Clear, Drain and Discard forget the mark.
-    void MarkAscii() { knownAscii_ = size_; }
-    std::size_t KnownAsciiLength() const { return knownAscii_; }
-
     // Makes the text empty; keeps one piece for reuse, so replacing a short
     // text with another allocates nothing.
     void Clear();
@@ -157,7 +149,6 @@ private:
     char* cursor_ = nullptr;
     std::size_t room_ = 0;
     std::size_t size_ = 0;
-    std::size_t knownAscii_ = 0;
 };
 
 }  // namespace nuvo

@@ -4,7 +4,6 @@
 // Input: byte 0 picks the reader's buffer size (1 to 64), byte 1 the number
 // of cuts (0 to 7), the next bytes the length of each cut piece; the rest is
 // the input, of which what the cuts leave is the last read.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -44,10 +43,8 @@ ModelResult Model(std::string input) {
     return result;
 }
 
-// The captured text; marked, when given, says whether capture marked it all
-// ASCII.
 std::string Capture(const std::vector<std::string>& pieces, std::size_t bufferSize, bool head,
-                    bool tail, std::uint32_t endError, bool* marked = nullptr) {
+                    bool tail, std::uint32_t endError) {
     std::size_t next = 0;
     std::size_t offset = 0;
     nuvo::InputReader reader(
@@ -67,9 +64,6 @@ std::string Capture(const std::vector<std::string>& pieces, std::size_t bufferSi
         bufferSize);
     nuvo::TextPieces text;
     nuvo::CaptureInput(reader, head, tail, text);
-    if (marked != nullptr) {
-        *marked = text.KnownAsciiLength() == text.Size();
-    }
     return text.Joined();
 }
 
@@ -103,14 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pieces.push_back(input.substr(from));
 
     const ModelResult expected = Model(input);
-    // A text marked all ASCII must be so: placement copies it without a look.
-    const bool ascii = std::none_of(expected.whole.begin(), expected.whole.end(), [](char byte) {
-        return static_cast<unsigned char>(byte) >= 0x80;
-    });
     for (std::uint32_t endError : {0u, nuvo::InputReader::kBrokenPipe}) {
-        bool marked = false;
-        Expect(Capture(pieces, bufferSize, false, false, endError, &marked) == expected.whole);
-        Expect(ascii || !marked);
+        Expect(Capture(pieces, bufferSize, false, false, endError) == expected.whole);
         Expect(Capture(pieces, bufferSize, true, false, endError) == expected.head);
         Expect(Capture(pieces, bufferSize, true, true, endError) == expected.head);
         Expect(Capture(pieces, bufferSize, false, true, endError) == expected.tail);

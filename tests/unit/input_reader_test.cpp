@@ -167,42 +167,6 @@ TEST(LineRules, LineEndDenseInputFillsPiecesToTheirEnds) {
     }
 }
 
-// Whole mode marks a text that it found all ASCII as the bytes went through
-// its copy, so that placement need not look again; a high byte anywhere, at
-// the start or end of a read, in the short tail of one, or after a CR, leaves
-// it unmarked. Head and tail mode never mark. Reads of 7 bytes and of 40
-// (past one sixteen-byte block, then the bytewise tail) cut the input.
-TEST(LineRules, WholeModeMarksTextItFoundAllAscii) {
-    struct Case {
-        std::string input;
-        bool ascii;
-    };
-    const std::string line(37, 'x');
-    const Case cases[] = {
-        {"", true},
-        {line + "\n" + line + "\r\n\r" + line, true},
-        {"\x7F\x01\t\n", true},
-        {"\x80" + line, false},
-        {line + "\n" + line + "\xFF", false},
-        {line + "\r\x81\n", false},
-        {line.substr(0, 35) + "\xC3\xA9\n", false},
-        {"\x93\xFA\x96\x7B\r\n", false},
-    };
-    for (const Case& c : cases) {
-        for (const std::size_t bufferSize : {std::size_t{7}, std::size_t{40}}) {
-            for (const Mode mode : {Mode::Whole, Mode::Head, Mode::Tail}) {
-                ScriptedSource source({c.input});
-                InputReader reader(source.Function(), bufferSize);
-                TextPieces text;
-                CaptureInput(reader, mode == Mode::Head, mode == Mode::Tail, text);
-                const bool marked = text.KnownAsciiLength() == text.Size() && !text.Empty();
-                EXPECT_EQ(marked, c.ascii && mode == Mode::Whole)
-                    << testing::PrintToString(c.input) << " reads of " << bufferSize;
-            }
-        }
-    }
-}
-
 TEST(LineRules, HeadModeLeavesTheRestUnread) {
     ScriptedSource source({"a\n", "b\n", "c\n"});
     InputReader reader(source.Function());

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -67,13 +66,6 @@ TEST(LineScan, WideCopyWritesWhatTheBytewiseCopyWrites) {
             ASSERT_EQ(a.stop, b.stop) << testing::PrintToString(sample);
             ASSERT_EQ(std::string(wide.data(), a.out), std::string(bytewise.data(), b.out))
                 << testing::PrintToString(sample);
-            // A high byte copied is always told; the bytewise copy tells
-            // exactly, the wide one may also tell of a byte it only looked at.
-            const bool high = std::any_of(placed.begin, b.stop, [](char byte) {
-                return static_cast<unsigned char>(byte) >= 0x80;
-            });
-            ASSERT_EQ(b.high, high) << testing::PrintToString(sample);
-            ASSERT_TRUE(a.high || !high) << testing::PrintToString(sample);
         }
     }
 }

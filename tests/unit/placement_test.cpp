@@ -347,33 +347,6 @@ TEST_P(UnicodePlacement, BesideTheUnchangedBytesOrNotAtAll) {
 INSTANTIATE_TEST_SUITE_P(Table, UnicodePlacement, testing::ValuesIn(kUnicodeForms),
                          [](const auto& row) { return std::string(row.param.name); });
 
-// Placement goes by the mark that capture leaves: a text marked all ASCII is
-// copied without a look for high bytes and gets no Unicode form, so that
-// ASCII text is looked at once only; a mark that covers only the text's start
-// leaves the rest to be looked at. (A mark over UTF-8 breaks capture's
-// promise; it is made here to show that the mark is what placement trusts.)
-TEST(UnicodePlacement, TextMarkedAsciiIsNotLookedAtAgain) {
-    struct Case {
-        std::string_view marked, after;
-        std::string unicode;
-    };
-    const Case cases[] = {
-        {"caf\xC3\xA9\r\n", "", ""},
-        {"caf", "\xC3\xA9\r\n", "c\0a\0f\0\xE9\0\r\0\n\0\0\0"s},
-        {"", "\xC3\xA9", "\xE9\0\0\0"s},
-    };
-    for (const Case& c : cases) {
-        TextPieces text;
-        text.Append(c.marked);
-        text.MarkAscii();
-        text.Append(c.after);
-        EXPECT_EQ(KindRaised({}, [&text] { PlaceOnClipboard(text); }), "");
-        const recording::Log& log = recording::Recorded();
-        EXPECT_TRUE(log.blockBytes == std::string(c.marked) + std::string(c.after) + '\0');
-        EXPECT_TRUE(log.unicodeBytes == c.unicode) << testing::PrintToString(c.marked);
-    }
-}
-
 // A megabyte and more of UTF-8 is decoded once into a block of one unit per
 // byte, which is then cut to the form while still locked; where that block
 // cannot be had, the form is counted and gets a block of its own size.
