@@ -114,7 +114,9 @@ fail() {
 # copies it to this session's prefix. The template's own server ends before
 # the copy, so that its registry files are complete. The copy is made under
 # another name and renamed, so that an interrupted one is never taken for a
-# prefix.
+# prefix. The copies, too, are made one at a time, each only when the disk
+# has room for it: a disk filled midway breaks every session and the test
+# logs with them, where a copy refused beforehand says why.
 copy_template() {
     local template=$1
     mkdir -p "$(dirname "$template")"
@@ -128,9 +130,16 @@ copy_template() {
             WINEPREFIX="$template" timeout 60 wineserver -w >/dev/null 2>&1 || true
             touch "$template/.nuvo-ready"
         fi
-    ) 9>"$template.lock" || return 1
-    rm -rf "$prefix" "$prefix.copying"
-    cp -a "$template" "$prefix.copying" && mv "$prefix.copying" "$prefix"
+        rm -rf "$prefix" "$prefix.copying"
+        local need free
+        need=$(($(du -sk "$template" | cut -f1) + 64 * 1024))
+        free=$(df -Pk "$(dirname "$prefix")" | awk 'NR == 2 { print $4 }')
+        if ((free < need)); then
+            echo "wine-session: $((free / 1024)) MiB free under $(dirname "$prefix"), and a prefix takes $((need / 1024)) MiB" >&2
+            exit 1
+        fi
+        cp -a "$template" "$prefix.copying" && mv "$prefix.copying" "$prefix"
+    ) 9>"$template.lock"
 }
 
 start() {
