@@ -119,8 +119,10 @@ std::optional<std::int64_t> Resolve(const Offset& offset, std::size_t blockSize,
 }  // namespace
 
 std::optional<std::string_view> HtmlFormatPart(std::string_view block, HtmlPart part) {
-    // The HTML ends at the block's first zero, as the RTF does.
-    const std::string_view html = RtfText(block);
+    // The HTML ends at the block's first zero, as a text block's text does:
+    // programs place the zero, and often more bytes after it, since a block
+    // may be larger than asked for.
+    const std::string_view html = TextInBlock(block.data(), block.size(), false);
     const HtmlHeader header = ReadHeader(html);
     const bool document = part == HtmlPart::kDocument;
     const std::optional<std::int64_t> start =
@@ -138,9 +140,7 @@ std::optional<std::string_view> HtmlFormatPart(std::string_view block, HtmlPart 
     return html.substr(first, last - first);
 }
 
-// Both formats end at their first zero, as a text block does: programs
-// place the zero, and often more bytes after it, since a block may be larger
-// than asked for.
+// The RTF ends at its first zero, as the HTML does.
 std::string_view RtfText(std::string_view block) {
     return TextInBlock(block.data(), block.size(), false);
 }
