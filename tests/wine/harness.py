@@ -250,6 +250,31 @@ def nuvop_after_x11_copy(target, data, *arguments):
     return result
 
 
+HTML_FIELDS = ["Version:0.9", "StartHTML", "EndHTML", "StartFragment", "EndFragment"]
+
+
+def html_format(html, fields=HTML_FIELDS, line_end=b"\r\n", padded=True, context=True,
+                after=b"\0"):
+    """An "HTML Format" block of html (UTF-8 bytes) whose fragment lies
+    between its <!--StartFragment--> and <!--EndFragment--> markers; a field
+    with a colon is a line as it stands."""
+    fragment = html.index(b"<!--StartFragment-->") + 20
+    fragment_end = html.index(b"<!--EndFragment-->")
+    size = 0
+    while True:
+        offsets = {"StartHTML": size if context else -1,
+                   "EndHTML": size + len(html) if context else -1,
+                   "StartFragment": size + fragment, "EndFragment": size + fragment_end}
+        header = b"".join(
+            field.encode() + line_end if ":" in field else
+            f"{field}:{offsets[field]:010d}".encode() + line_end if padded and offsets[field] >= 0
+            else f"{field}:{offsets[field]}".encode() + line_end
+            for field in fields)
+        if len(header) == size:
+            return header + html + after
+        size = len(header)
+
+
 def fill_clipboard():
     clipview("fill")
     formats = set(clipboard_formats())

@@ -23,8 +23,8 @@ import sys
 import time
 
 from harness import (PREFIX, TIMEOUT, WINE_RUN, CaseFailed, check, check_report, clipboard_held,
-                     clipview, fill_clipboard, launch, run_case_main, scratch_path, tools,
-                     windows_path, wine, wine_error)
+                     clipview, fill_clipboard, html_format, launch, run_case_main, scratch_path,
+                     tools, windows_path, wine, wine_error)
 
 fixtures = {}
 
@@ -772,9 +772,7 @@ def html_and_rtf_owners_given_up():
 def html_and_rtf_on_a_console():
     """A console shows HTML as its characters (UTF-8 decoded) and RTF's bytes
     through the ANSI code page, as they would show typed out."""
-    html = "<p>東京 café</p>".encode()
-    block = (b"StartHTML:%010d\r\nEndHTML:%010d\r\nStartFragment:%010d\r\nEndFragment:%010d\r\n"
-             % (92, 92 + len(html), 92, 92 + len(html))) + html + b"\0"
+    block = html_format("<!--StartFragment--><p>東京 café</p><!--EndFragment-->".encode())
     clipview("place", "registered:HTML Format:" + block.hex(),
              "registered:Rich Text Format:" + b"{\\rtf1 \\'93\\'8c}\0".hex())
     for code_page in (932, 437):
@@ -785,9 +783,8 @@ def html_and_rtf_on_a_console():
     check(code == 0 and lines == "{\\rtf1 \\'93\\'8c}\n", "console /R: other characters",
           repr(lines))
     # The HTML is decoded 32 KiB at a time: a character on that edge stays whole.
-    html = b"a" * 32767 + "東京end".encode()
-    block = (b"StartHTML:%010d\r\nEndHTML:%010d\r\nStartFragment:%010d\r\nEndFragment:%010d\r\n"
-             % (92, 92 + len(html), 92, 92 + len(html))) + html + b"\0"
+    block = html_format(b"<!--StartFragment-->" + b"a" * 32767 + "東京end".encode() +
+                        b"<!--EndFragment-->")
     placed = wine(tools.clipview, "place", "-",
                   stdin=("registered:HTML Format:" + block.hex() + "\n").encode())
     check(placed.returncode == 0, "clipview place - failed", placed.stderr)

@@ -17,38 +17,14 @@ import subprocess
 import sys
 from collections import namedtuple
 
-from harness import (TIMEOUT, WINE_RUN, check, check_report, clipview, nuvop_after_x11_copy,
-                     row_cases, run_case_main, tools, wine)
+from harness import (HTML_FIELDS, TIMEOUT, WINE_RUN, check, check_report, clipview, html_format,
+                     nuvop_after_x11_copy, row_cases, run_case_main, tools, wine)
 
 NO_HTML = "クリップボードに HTML がありません."
 HTML_UNREADABLE = "クリップボードの HTML が壊れているため読み取ることができません."
 HTML_NOT_DELIVERED = "クリップボードの所有者から HTML を受け取ることができません."
 NO_RTF = "クリップボードに RTF がありません."
 RTF_NOT_DELIVERED = "クリップボードの所有者から RTF を受け取ることができません."
-
-FIELDS = ["Version:0.9", "StartHTML", "EndHTML", "StartFragment", "EndFragment"]
-
-
-def html_format(html, fields=FIELDS, line_end=b"\r\n", padded=True, context=True, after=b"\0"):
-    """An "HTML Format" block of html (UTF-8 bytes) whose fragment lies
-    between its <!--StartFragment--> and <!--EndFragment--> markers; a field
-    with a colon is a line as it stands."""
-    fragment = html.index(b"<!--StartFragment-->") + 20
-    fragment_end = html.index(b"<!--EndFragment-->")
-    size = 0
-    while True:
-        offsets = {"StartHTML": size if context else -1,
-                   "EndHTML": size + len(html) if context else -1,
-                   "StartFragment": size + fragment, "EndFragment": size + fragment_end}
-        header = b"".join(
-            field.encode() + line_end if ":" in field else
-            f"{field}:{offsets[field]:010d}".encode() + line_end if padded and offsets[field] >= 0
-            else f"{field}:{offsets[field]}".encode() + line_end
-            for field in fields)
-        if len(header) == size:
-            return header + html + after
-        size = len(header)
-
 
 BROWSER = ("<html>\r\n<body>\r\n<!--StartFragment--><p>東京 <b>😀</b> café</p><!--EndFragment-->"
            "\r\n</body>\r\n</html>").encode()
@@ -62,7 +38,7 @@ SHEET = ("<html>\r\n<body>\r\n<table>\r\n<!--StartFragment-->\r\n<tr><td>1</td><
 # fragment and document: the bytes /M and /D write, or None for the report.
 HtmlRow = namedtuple("HtmlRow", "name block fragment document")
 HTML_ROWS = [
-    HtmlRow("browser", html_format(BROWSER, FIELDS + ["SourceURL:https://example.jp/a?b=1"]),
+    HtmlRow("browser", html_format(BROWSER, HTML_FIELDS + ["SourceURL:https://example.jp/a?b=1"]),
             "<p>東京 <b>😀</b> café</p>".encode(), BROWSER),
     HtmlRow("word", html_format(WORD, ["Version:1.0", "StartHTML", "EndHTML", "StartFragment",
                                        "EndFragment"]),
